@@ -1,0 +1,18 @@
+#pragma once
+// Turns a frame into pixels at the mode's native size: graphics modes one
+// pixel per attribute, text mode 9x16 cells (720x400 for 80 columns).
+
+#include "display/frame.h"
+#include "hosts/render/image.h"
+
+namespace kaleidra {
+
+inline constexpr int kTextCellWidth = 9;
+inline constexpr int kTextCellHeight = 16;
+
+// `blinkVisible` picks the blink phase: when false, characters with the blink
+// bit show only their background. The cursor is drawn only if `showCursor`
+// and the frame has it turned on.
+Image renderFrame(const Frame& frame, bool blinkVisible = true, bool showCursor = false);
+
+}  // namespace kaleidra
