@@ -1,0 +1,159 @@
+#include "app/run.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "display/failure.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/key_script.h"
+#include "hosts/render/frame_image.h"
+#include "hosts/render/png_file.h"
+#include "hosts/render/text_dump.h"
+#include "hosts/render/text_file.h"
+#include "shell/shell.h"
+
+namespace kaleidra {
+
+RunOutcome runProgram(Host& host, const MachineConfig& config,
+                      const std::function<void(Program&)>& atEnd) {
+    StepService steps(host, config.pace);
+    Display display(steps, config.modes);
+    display.setObserver(config.observer);
+    Console console(steps, display, config.console);
+    Program program{display, console};
+    RunOutcome outcome;
+    try {
+        startUp(program);
+    } catch (const ProgramEnd& end) {
+        outcome.status = end.status();
+        outcome.message = end.reason();
+    } catch (const ProgramFailure& failure) {
+        outcome.status = 1;
+        outcome.failed = true;
+        outcome.message = failure.what();
+        console.showFailure(failure.what());
+        host.present(display.frame());
+        host.holdFailure(display.frame());
+    }
+    if (atEnd) atEnd(program);
+    return outcome;
+}
+
+namespace {
+
+std::string writeCapture(const Frame& frame, bool screenshot, const std::string& path) {
+    const std::optional<std::string> error = screenshot
+                                                 ? writePng(renderFrame(frame), path)
+                                                 : writeTextFile(formatTextDump(frame), path);
+    return error.value_or("");
+}
+
+double localTimeOfDayS() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+// An output path whose folder does not exist is a command-line error, found
+// before the run rather than after it.
+std::optional<std::string> checkOutputFolder(const std::string& path, const char* what) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return std::nullopt;
+    return std::string("cannot write ") + what + " " + path + ": folder " + folder.string() +
+           " does not exist";
+}
+
+std::optional<std::string> readKeyFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot read key script " + path;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) return "cannot read key script " + path;
+    text = contents.str();
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    auto parsed = parseCommandLine(arguments);
+    if (auto* error = std::get_if<CommandLineError>(&parsed)) {
+        err << "kaleidra: " << error->reason << "\n" << usageText();
+        return 2;
+    }
+    const Options options = std::get<Options>(parsed);
+    if (options.help) {
+        out << usageText();
+        return 0;
+    }
+    if (options.version) {
+        out << "kaleidra " << KALEIDRA_VERSION << "\n";
+        return 0;
+    }
+
+    std::string scriptText = options.keys.value_or("");
+    if (options.keysFile) {
+        if (auto error = readKeyFile(*options.keysFile, scriptText)) {
+            err << "kaleidra: " << *error << "\n";
+            return 2;
+        }
+    }
+    auto script = parseKeyScript(scriptText);
+    if (auto* error = std::get_if<KeyScriptError>(&script)) {
+        err << "kaleidra: key script, position " << error->position + 1 << ": " << error->reason
+            << "\n";
+        return 2;
+    }
+    std::vector<std::pair<std::string, const char*>> outputs;
+    if (options.screenshot) outputs.emplace_back(*options.screenshot, "screenshot");
+    if (options.textDump) outputs.emplace_back(*options.textDump, "text dump");
+    for (const ScriptItem& item : std::get<KeyScript>(script).items) {
+        if (const auto* shot = std::get_if<ScriptShot>(&item)) outputs.emplace_back(shot->path, "screenshot");
+        if (const auto* text = std::get_if<ScriptTextDump>(&item)) outputs.emplace_back(text->path, "text dump");
+    }
+    for (const auto& [path, what] : outputs) {
+        if (auto error = checkOutputFolder(path, what)) {
+            err << "kaleidra: " << *error << "\n";
+            return 2;
+        }
+    }
+
+    Frontend frontend = options.frontend;
+    if (frontend == Frontend::Auto || frontend == Frontend::Window || frontend == Frontend::Terminal) {
+        err << "kaleidra: no window or terminal front end is built into this version; "
+               "use --frontend headless\n";
+        return 2;
+    }
+
+    MachineConfig config;
+    config.modes = modesOf(options.adapter);
+    config.pace = options.speed && *options.speed > 0 ? PaceModel::periodPc(*options.speed)
+                                                      : PaceModel::unpaced();
+    config.console.clockStartS = options.clockS.value_or(localTimeOfDayS());
+    config.console.fixedSeed = options.seed;
+
+    HeadlessHost host(std::get<KeyScript>(std::move(script)), options.lingerS, writeCapture);
+    std::string outputErrors;
+    const RunOutcome outcome = runProgram(host, config, [&](Program& program) {
+        const Frame frame = program.display.frame();
+        if (options.screenshot) outputErrors += writeCapture(frame, true, *options.screenshot);
+        if (options.textDump) outputErrors += writeCapture(frame, false, *options.textDump);
+    });
+    if (outcome.failed) err << outcome.message << "\n";
+    if (outcome.status == 3) err << "kaleidra: " << outcome.message << "\n";
+    outputErrors = host.captureErrors() + outputErrors;
+    if (!outputErrors.empty()) {
+        err << outputErrors;
+        if (outputErrors.back() != '\n') err << "\n";
+        return outcome.status == 0 ? 1 : outcome.status;
+    }
+    return outcome.status;
+}
+
+}  // namespace kaleidra

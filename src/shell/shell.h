@@ -1,0 +1,16 @@
+#pragma once
+// The program shell: start-up, the main menu and its dispatch, the help.
+
+#include "shell/program.h"
+
+namespace kaleidra {
+
+// Arms the Esc trap, seeds the random numbers, probes the adapter and enters
+// the main loop; returns only by an exception (the program's end).
+[[noreturn]] void startUp(Program& program);
+
+[[noreturn]] void mainLoop(Program& program);
+void showMainMenu(Program& program);
+void showHelp(Program& program);
+
+}  // namespace kaleidra
