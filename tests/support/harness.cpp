@@ -1,0 +1,87 @@
+#include "support/harness.h"
+
+#include <stdexcept>
+
+#include "app/run.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/key_script.h"
+#include "hosts/render/text_dump.h"
+
+namespace kaleidra::testing {
+
+FrameCopy FrameCopy::of(const Frame& frame, double timeS) {
+    FrameCopy copy;
+    copy.mode = frame.mode;
+    copy.isText = frame.isText;
+    copy.width = frame.width;
+    copy.height = frame.height;
+    if (frame.pixels) copy.pixels.assign(frame.pixels, frame.pixels + frame.width * frame.height);
+    copy.palette = frame.palette;
+    copy.rows = frame.textRows;
+    copy.columns = frame.textColumns;
+    copy.cells.assign(frame.cells, frame.cells + frame.textRows * frame.textColumns);
+    copy.timeS = timeS;
+    return copy;
+}
+
+std::string FrameCopy::rowText(int row) const {
+    std::string text;
+    for (int c = 1; c <= columns; ++c) text += static_cast<char>(cell(row, c).code);
+    return text;
+}
+
+std::string FrameCopy::textDump() const {
+    Frame frame;
+    frame.mode = mode;
+    frame.isText = isText;
+    frame.textRows = rows;
+    frame.textColumns = columns;
+    frame.cells = cells.data();
+    return formatTextDump(frame);
+}
+
+long FrameCopy::count(std::uint8_t attribute) const {
+    long n = 0;
+    for (const std::uint8_t p : pixels) n += p == attribute;
+    return n;
+}
+
+const FrameCopy& RunResult::capture(const std::string& name) const {
+    const auto found = captures.find(name);
+    if (found == captures.end()) throw std::runtime_error("no capture named " + name);
+    return found->second;
+}
+
+RunResult runHeadless(const RunSpec& spec) {
+    auto parsed = parseKeyScript(spec.script);
+    if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+        throw std::runtime_error("bad key script at " + std::to_string(error->position) + ": " +
+                                 error->reason);
+    }
+    RunResult result;
+    HeadlessHost* hostPointer = nullptr;
+    HeadlessHost host(std::get<KeyScript>(std::move(parsed)), spec.lingerS,
+                      [&](const Frame& frame, bool, const std::string& name) {
+                          result.captures[name] = FrameCopy::of(frame, hostPointer->now());
+                          return std::string();
+                      });
+    hostPointer = &host;
+    MachineConfig config;
+    config.modes = spec.modes.value_or(modesOf(spec.adapter));
+    config.pace = spec.speed > 0 ? PaceModel::periodPc(spec.speed) : PaceModel::unpaced();
+    config.console.clockStartS = spec.clockS;
+    config.console.fixedSeed = spec.seed;
+    config.observer = spec.observer;
+    const RunOutcome outcome = runProgram(host, config, [&](Program& program) {
+        result.last = FrameCopy::of(program.display.frame(), host.now());
+        result.shared = program.shared;
+        result.stored = program.stored;
+    });
+    result.status = outcome.status;
+    result.failed = outcome.failed;
+    result.message = outcome.message;
+    result.endTimeS = host.now();
+    return result;
+}
+
+}  // namespace kaleidra::testing

@@ -1,0 +1,63 @@
+#pragma once
+// Runs the whole program headless, in process, from a key script, and keeps
+// what the tests look at: the captures the script asked for, the screen at
+// the end, the program's state, the time line.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/frame.h"
+#include "display/modes.h"
+#include "shell/program.h"
+
+namespace kaleidra::testing {
+
+// A frame with its own copy of the pixels and cells.
+struct FrameCopy {
+    int mode = 0;
+    bool isText = true;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::array<Rgb, 256> palette{};
+    int rows = 0, columns = 0;
+    std::vector<TextCell> cells;
+    double timeS = 0;  // on the time line, when it was taken
+
+    static FrameCopy of(const Frame& frame, double timeS);
+    std::uint8_t at(int x, int y) const { return pixels[y * width + x]; }
+    TextCell cell(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }  // 1-based
+    std::string rowText(int row) const;  // 1-based, raw CP437 bytes
+    std::string textDump() const;
+    long count(std::uint8_t attribute) const;
+};
+
+struct RunSpec {
+    std::string script;
+    std::optional<ModeSet> modes;  // default: the adapter's
+    Adapter adapter = Adapter::Vga;
+    double speed = 0;  // 0: unpaced
+    double seed = 1;
+    double clockS = 10 * 3600;
+    double lingerS = 60;
+    DrawObserver* observer = nullptr;
+};
+
+struct RunResult {
+    int status = -1;
+    bool failed = false;
+    std::string message;
+    std::map<std::string, FrameCopy> captures;  // by the name in {shot NAME} or {text NAME}
+    FrameCopy last;                             // the screen when the run ended
+    SharedState shared;
+    DispatchValues stored;
+    double endTimeS = 0;
+
+    const FrameCopy& capture(const std::string& name) const;
+};
+
+RunResult runHeadless(const RunSpec& spec);
+
+}  // namespace kaleidra::testing
