@@ -12,12 +12,12 @@ namespace kaleidra::testing {
 
 struct DrawCall {
     enum Kind { Plot, Line, Box, Ellipse, Fill } kind;
-    Point a;              // the point, the first end, the centre or the seed
-    Point b;              // the second end of a line or box
+    Point a{};            // the point, the first end, the centre or the seed
+    Point b{};            // the second end of a line or box
     double colour = kDefaultColour;
     double radius = 0;
-    std::optional<double> aspect;
-    std::optional<double> paint, border;
+    std::optional<double> aspect{};
+    std::optional<double> paint{}, border{};
 };
 
 class DrawRecorder : public DrawObserver {
