@@ -12,6 +12,9 @@ namespace kaleidra {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
+// Sleeps end this far past the next tick's start: the start, read back as a
+// tick, can round down to the tick before, and the wait would never move on.
+constexpr double kTickMarginS = 1e-9;
 
 int rangedArgument(double value, int low, int high) {
     if (!std::isfinite(value) || std::fabs(value) >= 32767.5) failOverflow();
@@ -159,7 +162,8 @@ std::string Console::pollKey() {
     if (!key && lastEmptyPollOperation_ + 1 == operation) {
         // Nothing but polling since the last empty poll: a wait for a key.
         const double tick = std::floor((config_.clockStartS + steps_.now()) * kTicksPerSecond);
-        steps_.sleepUntil((tick + 1) / kTicksPerSecond - config_.clockStartS, WaitKind::Key);
+        steps_.sleepUntil((tick + 1) / kTicksPerSecond + kTickMarginS - config_.clockStartS,
+                          WaitKind::Key);
         steps_.endIfEscapePending();
         key = steps_.takeKey();
     }
@@ -196,7 +200,8 @@ float Console::secondsSinceMidnight() {
     if (continuing && absoluteTick == lastClockTick_) {
         // The program reads the clock again and again: sleep to the next tick.
         const double next = std::fmin((tick + 1) / kTicksPerSecond, kSecondsPerDay);
-        steps_.sleepUntil(static_cast<double>(day) * kSecondsPerDay + next - config_.clockStartS,
+        steps_.sleepUntil(static_cast<double>(day) * kSecondsPerDay + next + kTickMarginS -
+                              config_.clockStartS,
                           WaitKind::Clock);
         steps_.endIfEscapePending();
         reading(day, tick);
