@@ -117,13 +117,15 @@ TEST(WaveColours, ModeOnePicksPaletteSet1AndOtherwiseRedYellowBlack) {
     cga.machine.display.setScreenMode(1);
     cga.machine.display.setColors(std::nullopt, 0);
     const WaveColours onCga = chooseWaveColours(cga.program);
-    EXPECT_EQ((std::vector<int>{onCga.first, onCga.second, onCga.third}), (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ((std::vector<int>{onCga.first, onCga.second, onCga.third}),
+              (std::vector<int>{2, 3, 0}));
     EXPECT_TRUE(showsPaletteSet(cga.machine.display, 1));
 
     ScatterRun vga(Adapter::Vga);
     vga.machine.display.setScreenMode(7);
     const WaveColours onVga = chooseWaveColours(vga.program);
-    EXPECT_EQ((std::vector<int>{onVga.first, onVga.second, onVga.third}), (std::vector<int>{4, 14, 0}));
+    EXPECT_EQ((std::vector<int>{onVga.first, onVga.second, onVga.third}),
+              (std::vector<int>{4, 14, 0}));
 }
 
 using Circle = std::pair<double, double>;  // radius, colour
@@ -169,7 +171,8 @@ TEST_P(ExplosionTest, DrawsTheDiscThenTheThreeWavesAndWaits) {
     const Display& display = run.machine.display;
     EXPECT_EQ(display.mode(), 7);  // left for the main loop to change
     std::string prompt;
-    for (int column = 0; column < 15; ++column) prompt += static_cast<char>(display.cellAt(0, column).code);
+    for (int column = 0; column < 15; ++column)
+        prompt += static_cast<char>(display.cellAt(0, column).code);
     EXPECT_EQ(prompt, "Size in pixels:");
 }
 
@@ -184,12 +187,15 @@ std::vector<Circle> largeWaves() {
 INSTANTIATE_TEST_SUITE_P(
     Scatter, ExplosionTest,
     ::testing::Values(
-        ExplosionCase{"Zero", "0", 0, {}},
-        ExplosionCase{"BelowAThird", ".2", 0.2f, {}},
+        ExplosionCase{"Zero", "0", 0, {}}, ExplosionCase{"BelowAThird", ".2", 0.2f, {}},
         ExplosionCase{"One", "1", 1, {{0, 14}, {0, 0}, {1, 0}}},
-        ExplosionCase{"TwoAndAHalf", "2.5", 2.5f,
+        ExplosionCase{"TwoAndAHalf",
+                      "2.5",
+                      2.5f,
                       {{1, 4}, {2, 4}, {0.5, 14}, {1.5, 14}, {0, 0}, {1, 0}, {2, 0}}},
-        ExplosionCase{"Three", "3", 3,
+        ExplosionCase{"Three",
+                      "3",
+                      3,
                       {{1, 4}, {2, 4}, {0, 14}, {1, 14}, {2, 14}, {0, 0}, {1, 0}, {2, 0}, {3, 0}}},
         ExplosionCase{"ClippedAt150", "150", 150, largeWaves()}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,7 +217,8 @@ TEST(Explosion, OnCgaTheDiscIsCyanAndTheWavesMagentaWhiteAndBlack) {
     explosionEffect(run.program);
     EXPECT_TRUE(showsPaletteSet(run.machine.display, 1));
     std::vector<double> colours;
-    for (const DrawCall& call : run.recorder.only(DrawCall::Ellipse)) colours.push_back(call.colour);
+    for (const DrawCall& call : run.recorder.only(DrawCall::Ellipse))
+        colours.push_back(call.colour);
     EXPECT_EQ(colours, (std::vector<double>{1, 2, 2, 3, 3, 3, 0, 0, 0, 0}));
 }
 
@@ -236,7 +243,8 @@ struct ScreenAtEllipse : DrawRecorder {
     const Display* display = nullptr;
     std::size_t wanted = 0;
     std::vector<std::uint8_t> screen;
-    void onEllipse(Point centre, double radius, double colour, std::optional<double> aspect) override {
+    void onEllipse(Point centre, double radius, double colour,
+                   std::optional<double> aspect) override {
         if (only(DrawCall::Ellipse).size() == wanted) {
             for (int y = 0; y < 200; ++y) {
                 for (int x = 0; x < 320; ++x) screen.push_back(display->pixel(x, y));
@@ -304,7 +312,8 @@ TEST(Swirl, FirstPassLeavesTheInsideBlackAndTheSecondFillStopsAtItsRing) {
         EXPECT_EQ(at(319, 199), 0);
         if (pass == 1) {
             // Ring colour 4, fill colour 0: all but the ring stays black.
-            EXPECT_EQ(ring + std::count(observer.screen.begin(), observer.screen.end(), 0), 320L * 200);
+            EXPECT_EQ(ring + std::count(observer.screen.begin(), observer.screen.end(), 0),
+                      320L * 200);
         } else {
             // Ring 179 in colour 3, filled with 3 inside; the corners outside stay black.
             EXPECT_EQ(at(160, 100), 3);
@@ -318,9 +327,9 @@ TEST(Swirl, FirstPassLeavesTheInsideBlackAndTheSecondFillStopsAtItsRing) {
 
 TEST(ScatterRegistry, ListsEachMenuNumberWithItsRoutine) {
     const std::pair<int, EffectRoutine> expected[] = {
-        {2, &randomBitmapEffect},   {7, &randomLinesEffect},   {8, &randomLinesEffect},
-        {9, &randomCirclesEffect},  {10, &randomCirclesEffect}, {11, &randomCirclesEffect},
-        {12, &galaxyEffect},        {17, &weirdRandomBitmapEffect}, {21, &explosionEffect},
+        {2, &randomBitmapEffect},  {7, &randomLinesEffect},        {8, &randomLinesEffect},
+        {9, &randomCirclesEffect}, {10, &randomCirclesEffect},     {11, &randomCirclesEffect},
+        {12, &galaxyEffect},       {17, &weirdRandomBitmapEffect}, {21, &explosionEffect},
         {22, &swirlEffect}};
     ASSERT_EQ(scatterEffects().size(), std::size(expected));
     for (const auto& [number, routine] : expected) {

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RandomBitmapScreen, FinishedPicturesFillTheScreenOrLeaveBlackGaps) {
     for (const char* effect : {"02", "17"}) {
         SCOPED_TRACE(effect);
-        const RunResult result =
-            runHeadless(runOf(std::string(effect) + "{Enter}{idle}{shot pic}k{idle}{shot after}00{Enter}y"));
+        const RunResult result = runHeadless(
+            runOf(std::string(effect) + "{Enter}{idle}{shot pic}k{idle}{shot after}00{Enter}y"));
         EXPECT_EQ(result.status, 0);
         const FrameCopy& pic = result.capture("pic");
         ASSERT_EQ(pic.mode, 7);
@@ -159,7 +159,8 @@ TEST(RandomBitmapKeys, KeyTypedAheadStopsAfterTheFirstSquareAndAFurtherKeyIsAwai
 
 TEST(RandomBitmapKeys, KeyDuringDrawingLeavesThePartialPictureUntilASecondKey) {
     DrawRecorder recorder;
-    const RunResult result = runHeadless(runOf("02{Enter}{wait 0.3}a{idle}{shot stopped}b{idle}00{Enter}y", 1, &recorder));
+    const RunResult result = runHeadless(
+        runOf("02{Enter}{wait 0.3}a{idle}{shot stopped}b{idle}00{Enter}y", 1, &recorder));
     EXPECT_EQ(result.status, 0);
     const std::vector<DrawCall> boxes = recorder.only(DrawCall::Box);
     ASSERT_GT(boxes.size(), 41u);
@@ -237,7 +238,8 @@ TEST_P(RandomLinesTest, DrawsTheCountOfRandomSegmentsThenDoneAndWaits) {
     const Display& display = run.machine.display;
     EXPECT_EQ(display.mode(), run.program.shared.colorMode);
     std::string bottom;
-    for (int column = 0; column < 5; ++column) bottom += static_cast<char>(display.cellAt(24, column).code);
+    for (int column = 0; column < 5; ++column)
+        bottom += static_cast<char>(display.cellAt(24, column).code);
     EXPECT_EQ(bottom, "DONE ");
     // No scroll: the first row holds no text.
     for (int column = 0; column < 40; ++column) EXPECT_EQ(display.cellAt(0, column).code, ' ');
