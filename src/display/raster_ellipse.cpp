@@ -56,6 +56,11 @@ long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radius
     d = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
     while (y >= 0) {
         plot.mirrored(x, y);
+        // A flat ellipse can leave the first part short of its end: finish
+        // the row through the horizontal radius.
+        if (y == 0) {
+            for (long tail = x + 1; tail <= radiusX; ++tail) plot.mirrored(tail, 0);
+        }
         if (d > 0) {
             d += 4 * rx2 * (3 - 2 * y);
         } else {

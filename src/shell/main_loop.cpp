@@ -49,17 +49,6 @@ void showNotAvailable(Program& program, const char* message) {
     }
 }
 
-void chooseRandomEffect(Program& program) {
-    const bool cgaOnly = program.shared.isCgaOnly != 0;
-    for (;;) {
-        const float n = std::floor(program.console.randomUnit() * 19.0f);
-        if (n == 0) continue;
-        if (cgaOnly && (n == 11 || n == 15 || n == 16)) continue;
-        program.stored.selectedEffect = n;
-        return;
-    }
-}
-
 enum class AfterDispatch { RedrawMenu, PromptAgain };
 
 AfterDispatch dispatch(Program& program) {
@@ -98,6 +87,17 @@ AfterDispatch dispatch(Program& program) {
 }
 
 }  // namespace
+
+void chooseRandomEffect(Program& program) {
+    const bool cgaOnly = program.shared.isCgaOnly != 0;
+    for (;;) {
+        const float n = std::floor(program.console.randomUnit() * 19.0f);
+        if (n == 0) continue;
+        if (cgaOnly && (n == 11 || n == 15 || n == 16)) continue;
+        program.stored.selectedEffect = n;
+        return;
+    }
+}
 
 void mainLoop(Program& program) {
     Console& console = program.console;

@@ -13,4 +13,8 @@ namespace kaleidra {
 void showMainMenu(Program& program);
 void showHelp(Program& program);
 
+// Draws the number of a random effect into `selectedEffect`: 1 to 18, never
+// 11, 15 or 16 on a CGA-only adapter.
+void chooseRandomEffect(Program& program);
+
 }  // namespace kaleidra

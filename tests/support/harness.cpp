@@ -20,6 +20,9 @@ FrameCopy FrameCopy::of(const Frame& frame, double timeS) {
     copy.rows = frame.textRows;
     copy.columns = frame.textColumns;
     copy.cells.assign(frame.cells, frame.cells + frame.textRows * frame.textColumns);
+    copy.cursorVisible = frame.cursorVisible;
+    copy.cursorRow = frame.cursorRow + 1;
+    copy.cursorColumn = frame.cursorColumn + 1;
     copy.timeS = timeS;
     return copy;
 }

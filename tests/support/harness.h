@@ -24,6 +24,8 @@ struct FrameCopy {
     std::array<Rgb, 256> palette{};
     int rows = 0, columns = 0;
     std::vector<TextCell> cells;
+    bool cursorVisible = false;
+    int cursorRow = 0, cursorColumn = 0;  // 1-based
     double timeS = 0;  // on the time line, when it was taken
 
     static FrameCopy of(const Frame& frame, double timeS);
@@ -35,11 +37,13 @@ struct FrameCopy {
 };
 
 struct RunSpec {
+    RunSpec(std::string keys = {}) : script(std::move(keys)) {}  // NOLINT: runHeadless({"..."})
+
     std::string script;
     std::optional<ModeSet> modes;  // default: the adapter's
     Adapter adapter = Adapter::Vga;
     double speed = 0;  // 0: unpaced
-    double seed = 1;
+    std::optional<double> seed = 1.0;  // nothing: seeded from the clock
     double clockS = 10 * 3600;
     double lingerS = 60;
     DrawObserver* observer = nullptr;

@@ -1,0 +1,196 @@
+// The display device: window mapping, colour rules, mode rules and the
+// failures that end the program.
+
+#include <gtest/gtest.h>
+
+#include "display/failure.h"
+#include "support/machine.h"
+
+namespace kaleidra::testing {
+namespace {
+
+struct WindowCase {
+    int mode;
+    double x1, y1, x2, y2;
+    bool yDown;
+    float x, y;
+    int pixelX, pixelY;
+};
+
+TEST(DisplayWindow, MapsLogicalPointsWithTiesToEven) {
+    const WindowCase cases[] = {
+        // The spiral windows put the origin at 5/9 of the width, 3/7 of the height.
+        {9, -160, -128, 128, 96, false, 0, 0, 355, 150},
+        {9, -320, -256, 256, 192, false, 0, 0, 355, 150},
+        {2, -160, -128, 128, 96, false, 0, 0, 355, 85},
+        {2, -320, -256, 256, 192, false, 0, 0, 355, 85},
+        {9, -160, -128, 128, 96, false, 128, 96, 639, 0},
+        {9, -160, -128, 128, 96, false, -160, -128, 0, 349},
+        // y down: the checkerboard window stretches 200 units over 350 rows.
+        {9, 0, 0, 639, 199, true, 620, 190, 620, 333},
+        {2, 0, 0, 639, 199, true, 20, 10, 20, 10},
+        // 0.5 * 639 / 1 = 319.5 -> 320 (even); 1.5 * 199 / 2 = 149.25 -> 149.
+        {2, 0, 0, 1, 2, true, 0.5f, 1.5f, 320, 149},
+        {7, 0, 0, 638, 398, true, 1, 1, 0, 0},  // 0.5 -> 0
+        {7, 0, 0, 638, 398, true, 3, 3, 2, 2},  // 1.5 -> 2
+    };
+    for (const WindowCase& c : cases) {
+        Machine m;
+        m.display.setScreenMode(c.mode);
+        m.display.setWindow(c.x1, c.y1, c.x2, c.y2, c.yDown);
+        m.display.plot(at(c.x, c.y), 5);
+        const int width = m.display.modeInfo().width;
+        const int height = m.display.modeInfo().height;
+        int found = 0, foundX = -1, foundY = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (m.display.pixel(x, y) != 0) ++found, foundX = x, foundY = y;
+            }
+        }
+        EXPECT_EQ(found, 1) << "mode " << c.mode << " point " << c.x << "," << c.y;
+        EXPECT_EQ(foundX, c.pixelX) << "mode " << c.mode << " point " << c.x << "," << c.y;
+        EXPECT_EQ(foundY, c.pixelY) << "mode " << c.mode << " point " << c.x << "," << c.y;
+    }
+}
+
+TEST(DisplayWindow, RadiiScaleHorizontally) {
+    Machine m;
+    m.display.setScreenMode(7);
+    m.display.setWindow(0, 0, 159.5, 100, false);  // two pixels per unit across
+    m.display.drawEllipse(at(80, 50), 10, 4, 1.0);
+    int left = 320, right = -1;
+    for (int x = 0; x < 320; ++x) {
+        for (int y = 0; y < 200; ++y) {
+            if (m.display.pixel(x, y) == 4) left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    EXPECT_EQ(right - left, 40);
+}
+
+TEST(DisplayWindow, ModeSwitchDropsWindowAndCentresCurrentPoint) {
+    Machine m;
+    m.display.setScreenMode(9);
+    m.display.setWindow(-1, -1, 1, 1, false);
+    m.display.setScreenMode(7);
+    EXPECT_FLOAT_EQ(m.display.currentPoint().x, 160);
+    EXPECT_FLOAT_EQ(m.display.currentPoint().y, 100);
+    m.display.plot(offset(2, 3));
+    EXPECT_EQ(m.display.pixel(162, 103), 15);
+}
+
+struct ColourCase {
+    int mode;
+    double colour;
+    int expected;
+};
+
+TEST(DisplayColours, OmittedAndOutOfRangeColoursFollowTheMode) {
+    const ColourCase cases[] = {
+        {1, -1, 3},   {1, 2, 2},    {1, 7, 3},      {2, -1, 1},   {2, 0, 0},    {2, 9, 1},
+        {7, -1, 15},  {7, 40, 15},  {9, -1, 15},    {9, 16, 15},  {13, -1, 15}, {13, 300, 44},
+        {13, 255, 255}, {12, 99, 15}, {7, 2.5, 2},  {7, 3.5, 4},
+    };
+    for (const ColourCase& c : cases) {
+        Machine m;
+        m.display.setScreenMode(c.mode);
+        m.display.plot(at(1, 1), c.colour);
+        EXPECT_EQ(m.display.pixel(1, 1), c.expected) << "mode " << c.mode << " colour " << c.colour;
+    }
+}
+
+TEST(DisplayColours, SetColorsChangesForegroundAndPalette) {
+    Machine m;
+    m.display.setScreenMode(1);
+    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardColor(3)));  // set 1: cyan
+    m.display.setColors(std::nullopt, 0);
+    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardColor(2)));  // set 0: green
+    m.display.setColors(1, std::nullopt);
+    EXPECT_EQ(m.display.frame().palette[0], toRgb(standardColor(1)));
+
+    m.display.setScreenMode(13);
+    m.display.setColors(200, std::nullopt);
+    m.display.plot(at(0, 0));
+    EXPECT_EQ(m.display.pixel(0, 0), 200);
+    m.display.setPalette(200, 65536.0 * 63 + 256 * 32 + 1);
+    EXPECT_EQ(m.display.frame().palette[200], toRgb({1, 32, 63}));
+
+    m.display.setScreenMode(9);
+    m.display.setPalette(3, 36);  // bits 2 and 5: bright red
+    EXPECT_EQ(m.display.frame().palette[3], toRgb({63, 0, 0}));
+}
+
+struct FailureCase {
+    const char* what;
+    void (*operation)(Display&);
+    const char* message;
+};
+
+TEST(DisplayFailures, EndTheProgramWithTheirMessage) {
+    const FailureCase cases[] = {
+        {"palette value above mode 7's range", [](Display& d) { d.setScreenMode(7); d.setPalette(1, 16); },
+         "Illegal function call"},
+        {"palette value above mode 9's range", [](Display& d) { d.setScreenMode(9); d.setPalette(1, 64); },
+         "Illegal function call"},
+        {"palette component above 63", [](Display& d) { d.setScreenMode(13); d.setPalette(1, 64); },
+         "Illegal function call"},
+        {"palette in text mode", [](Display& d) { d.setPalette(1, 1); }, "Illegal function call"},
+        {"negative radius", [](Display& d) { d.setScreenMode(7); d.drawEllipse(at(1, 1), -1); },
+         "Illegal function call"},
+        {"radius that rounds to 32768",
+         [](Display& d) { d.setScreenMode(7); d.drawEllipse(at(1, 1), 32767.5); }, "Overflow"},
+        {"window of zero width",
+         [](Display& d) { d.setScreenMode(7); d.setWindow(1, 0, 1, 5, false); }, "Illegal function call"},
+        {"window of zero height",
+         [](Display& d) { d.setScreenMode(7); d.setWindow(0, 2, 5, 2, true); }, "Illegal function call"},
+        {"drawing in text mode", [](Display& d) { d.plot(at(1, 1)); }, "Illegal function call"},
+        {"no such mode", [](Display& d) { d.setScreenMode(4); }, "Illegal function call"},
+        {"colour below -1", [](Display& d) { d.setScreenMode(7); d.plot(at(1, 1), -2); },
+         "Illegal function call"},
+        {"coordinate beyond 16 bits", [](Display& d) { d.setScreenMode(7); d.plot(at(1e6f, 1)); },
+         "Overflow"},
+    };
+    for (const FailureCase& c : cases) {
+        Machine m;
+        try {
+            c.operation(m.display);
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const ProgramFailure& failure) {
+            EXPECT_STREQ(failure.what(), c.message) << c.what;
+        }
+    }
+}
+
+TEST(DisplayModes, AdaptersOfferTheirModesOnly) {
+    const struct {
+        Adapter adapter;
+        int mode;
+        bool offered;
+    } cases[] = {
+        {Adapter::Cga, 2, true},  {Adapter::Cga, 7, false}, {Adapter::Cga, 9, false},
+        {Adapter::Ega, 9, true},  {Adapter::Ega, 12, false}, {Adapter::Ega, 13, false},
+        {Adapter::Vga, 12, true}, {Adapter::Vga, 13, true},
+    };
+    for (const auto& c : cases) {
+        Machine m("", modesOf(c.adapter));
+        bool unavailable = false;
+        try {
+            m.display.setScreenMode(c.mode);
+        } catch (const ModeUnavailable&) {
+            unavailable = true;
+        }
+        EXPECT_EQ(unavailable, !c.offered) << "mode " << c.mode;
+    }
+}
+
+TEST(DisplayModes, ReselectingTheModeInForceChangesNothing) {
+    Machine m;
+    m.display.setScreenMode(7);
+    m.display.plot(at(5, 5), 4);
+    m.display.setScreenMode(7);
+    EXPECT_EQ(m.display.pixel(5, 5), 4);
+    m.display.setScreenMode(9);
+    EXPECT_EQ(m.display.pixel(5, 5), 0);
+}
+
+}  // namespace
+}  // namespace kaleidra::testing

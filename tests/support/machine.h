@@ -1,0 +1,37 @@
+#pragma once
+// One emulated machine on a headless host, for tests that call display and
+// console operations directly instead of running the whole program.
+
+#include <string>
+
+#include "display/console.h"
+#include "display/display.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/key_script.h"
+
+namespace kaleidra::testing {
+
+// Counts the host's waits, so a test can tell sleeping from spinning.
+class CountingHost : public HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    int waits = 0;
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override {
+        ++waits;
+        HeadlessHost::waitEvents(deadline, kind, sink);
+    }
+};
+
+KeyScript scriptOf(const std::string& text);
+
+struct Machine {
+    explicit Machine(const std::string& script = "", ModeSet modes = modesOf(Adapter::Vga),
+                     double clockS = 10 * 3600.0, PaceModel pace = PaceModel::unpaced());
+
+    CountingHost host;
+    StepService steps;
+    Display display;
+    Console console;
+};
+
+}  // namespace kaleidra::testing
