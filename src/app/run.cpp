@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "display/failure.h"
+#include "hosts/frontends.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/render/frame_image.h"
@@ -38,6 +39,12 @@ RunOutcome runProgram(Host& host, const MachineConfig& config,
         console.showFailure(failure.what());
         host.present(display.frame());
         host.holdFailure(display.frame());
+    } catch (const std::exception& error) {
+        // Not the program's own failure (out of memory, say), but the run
+        // still ends through here so the host is restored.
+        outcome.status = 1;
+        outcome.failed = true;
+        outcome.message = error.what();
     }
     if (atEnd) atEnd(program);
     return outcome;
@@ -125,20 +132,39 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     }
 
     Frontend frontend = options.frontend;
-    if (frontend == Frontend::Auto || frontend == Frontend::Window || frontend == Frontend::Terminal) {
-        err << "kaleidra: no window or terminal front end is built into this version; "
-               "use --frontend headless\n";
-        return 2;
+    if (frontend == Frontend::Auto) {
+        if (windowDisplayPresent()) {
+            frontend = Frontend::Window;
+        } else if (terminalPresent()) {
+            frontend = Frontend::Terminal;
+        } else {
+            err << "kaleidra: no display and no terminal here; use --frontend headless "
+                   "(with --keys or --keys-file) to run without either\n";
+            return 2;
+        }
+    }
+    std::unique_ptr<Host> realHost;
+    if (frontend != Frontend::Headless) {
+        const FrontendSettings settings{options.scale, options.fullscreen};
+        std::string error;
+        realHost = frontend == Frontend::Window ? openWindowHost(settings, error)
+                                                : openTerminalHost(settings, error);
+        if (!realHost) {
+            err << "kaleidra: " << error << "\n";
+            return 2;
+        }
     }
 
     MachineConfig config;
     config.modes = modesOf(options.adapter);
-    config.pace = options.speed && *options.speed > 0 ? PaceModel::periodPc(*options.speed)
-                                                      : PaceModel::unpaced();
+    // Real front ends default to the period pace, the headless one to full speed.
+    const double speed = options.speed.value_or(realHost ? 1.0 : 0.0);
+    config.pace = speed > 0 ? PaceModel::periodPc(speed) : PaceModel::unpaced();
     config.console.clockStartS = options.clockS.value_or(localTimeOfDayS());
     config.console.fixedSeed = options.seed;
 
-    HeadlessHost host(std::get<KeyScript>(std::move(script)), options.lingerS, writeCapture);
+    HeadlessHost headless(std::get<KeyScript>(std::move(script)), options.lingerS, writeCapture);
+    Host& host = realHost ? *realHost : headless;
     std::string outputErrors;
     const RunOutcome outcome = runProgram(host, config, [&](Program& program) {
         const Frame frame = program.display.frame();
@@ -147,7 +173,7 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     });
     if (outcome.failed) err << outcome.message << "\n";
     if (outcome.status == 3) err << "kaleidra: " << outcome.message << "\n";
-    outputErrors = host.captureErrors() + outputErrors;
+    outputErrors = headless.captureErrors() + outputErrors;
     if (!outputErrors.empty()) {
         err << outputErrors;
         if (outputErrors.back() != '\n') err << "\n";
