@@ -112,7 +112,8 @@ TEST_P(BoomField, DrawsAndErasesTheBoomsTheRandomStreamGives) {
     // The prompt and the number typed stay at the top left.
     const Frame frame = machine.display.frame();
     std::string top;
-    for (int column = 0; column < frame.textColumns; ++column) top += char(frame.cells[column].code);
+    for (int column = 0; column < frame.textColumns; ++column)
+        top += char(frame.cells[column].code);
     EXPECT_EQ(top.substr(0, 26 + std::string(c.typed).size()),
               std::string("Number of booms(1 to 250)?") + c.typed);
 }

@@ -67,7 +67,8 @@ TEST_P(MenuDiscoloration, RecoloursRowsOneTo23InRandomColoursAndKeepsTheText) {
                 c.randomBackground ? static_cast<int>(std::floor(twin.next() * 8.0f)) : 0;
             foregrounds.insert(foreground);
             backgrounds.insert(background);
-            ASSERT_EQ(after[i].code, run.menu[i].code) << "row " << row + 1 << " column " << column + 1;
+            ASSERT_EQ(after[i].code, run.menu[i].code)
+                << "row " << row + 1 << " column " << column + 1;
             ASSERT_EQ(after[i].attribute, textAttribute(foreground, background))
                 << "row " << row + 1 << " column " << column + 1;
         }

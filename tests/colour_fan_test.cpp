@@ -14,7 +14,8 @@ namespace kaleidra::testing {
 namespace {
 
 struct FanRun {
-    explicit FanRun(const std::string& keys) : machine(keys), program{machine.display, machine.console} {
+    explicit FanRun(const std::string& keys)
+        : machine(keys), program{machine.display, machine.console} {
         machine.display.setObserver(&recorder);
     }
     Machine machine;

@@ -52,7 +52,8 @@ private:
 // screen after the last sweep joins the ones the watcher kept.
 struct SweepRun {
     SweepRun(EffectRoutine effect, const std::string& keys)
-        : machine(keys), program{machine.display, machine.console},
+        : machine(keys),
+          program{machine.display, machine.console},
           watcher(machine.display, machine.host) {
         machine.display.setObserver(&watcher);
         effect(program);
@@ -150,7 +151,7 @@ TEST(ColourSweep, Entry16RoundsTiesToEvenAndWrapsTheOffsetAfter256Sweeps) {
     ASSERT_GE(run.watcher.bars.size(), 258u * 257u);
 
     const std::vector<Bar> first = run.sweep(0, 257);
-    EXPECT_EQ(colourOfBarAt(first, 40), 0);  // 0.5 to even
+    EXPECT_EQ(colourOfBarAt(first, 40), 0);   // 0.5 to even
     EXPECT_EQ(colourOfBarAt(first, 120), 2);  // 1.5 to even
     EXPECT_EQ(colourOfBarAt(first, 320), 4);
     const std::vector<Bar> second = run.sweep(1, 257);
