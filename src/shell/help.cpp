@@ -43,7 +43,16 @@ constexpr std::array<const char*, 8> kPage2{
     " These effects work in text mode. All they do is discolor the menu.",
 };
 
-void printPressAnyKey(Program& program) {
+void printHeading(Program& program, const char* heading) {
+    program.display.setColors(16, 1);
+    program.console.printText(heading, true);
+    program.display.setColors(7, 0);
+}
+
+// A page's lines, then the prompt on its own colours, then one key.
+template <std::size_t N>
+void showPage(Program& program, const std::array<const char*, N>& lines) {
+    for (const char* line : lines) program.console.printText(line, true);
     program.display.setColors(0, 7);
     program.console.printText("", true);
     program.console.printText(kPressAnyKey, false);
@@ -54,28 +63,20 @@ void printPressAnyKey(Program& program) {
 }  // namespace
 
 void showHelp(Program& program) {
-    Display& display = program.display;
     Console& console = program.console;
 
     console.clearScreen();
-    display.setColors(16, 1);
-    console.printText(kPage1Heading, true);
-    display.setColors(7, 0);
+    printHeading(program, kPage1Heading);
     console.printText("", true);
-    for (const char* line : kPage1) console.printText(line, true);
-    printPressAnyKey(program);
+    showPage(program, kPage1);
 
     console.clearScreen();
-    display.setColors(16, 1);
-    console.printText(kPage2Heading, true);
-    display.setColors(7, 0);
-    for (const char* line : kPage2) console.printText(line, true);
-    printPressAnyKey(program);
+    printHeading(program, kPage2Heading);
+    showPage(program, kPage2);
 
+    // The second heading shows again until the menu clears the screen.
     console.clearScreen();
-    display.setColors(16, 1);
-    console.printText(kPage2Heading, true);
-    display.setColors(7, 0);
+    printHeading(program, kPage2Heading);
 }
 
 }  // namespace kaleidra

@@ -3,6 +3,20 @@
 
 namespace kaleidra {
 
+namespace {
+
+// Tries a mode switch; true when the adapter lacks the mode.
+bool switchFails(Display& display, int mode) {
+    try {
+        display.setScreenMode(mode);
+    } catch (const ModeUnavailable&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void startUp(Program& program) {
     Display& display = program.display;
     Console& console = program.console;
@@ -13,24 +27,11 @@ void startUp(Program& program) {
 
     // Each handler switches to mode 2 outside the try, so a failure there is
     // not caught and ends the program.
-    bool mode12Failed = false;
-    try {
-        display.setScreenMode(12);
-    } catch (const ModeUnavailable&) {
-        mode12Failed = true;
-    }
-    if (mode12Failed) {
+    if (switchFails(display, 12)) {
         display.setScreenMode(2);
         shared.lacksVga = -1;
     }
-
-    bool mode9Failed = false;
-    try {
-        display.setScreenMode(9);
-    } catch (const ModeUnavailable&) {
-        mode9Failed = true;
-    }
-    if (mode9Failed) {
+    if (switchFails(display, 9)) {
         display.setScreenMode(2);
         shared.isCgaOnly = -1;
     }
