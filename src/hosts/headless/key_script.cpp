@@ -366,7 +366,12 @@ private:
         return std::nullopt;
     }
 
-    void add(ScriptItem item) { script_.items.push_back(std::move(item)); }
+    // Built in place: moving a temporary variant trips a false
+    // maybe-uninitialized warning in GCC 12 at -O2.
+    template <typename Item>
+    void add(Item&& item) {
+        script_.items.emplace_back(std::in_place_type<std::decay_t<Item>>, std::forward<Item>(item));
+    }
 
     std::string_view text_;
     std::size_t position_ = 0;
