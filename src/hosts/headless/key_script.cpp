@@ -102,14 +102,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
 // A name for an error message, cut short so that a runaway brace in a long
 // script does not produce a message of megabytes.
 std::string quoted(std::string_view name) {
-    if (name.size() <= kMaxQuotedLength) {
-        return "\"" + std::string(name) + "\"";
+    std::size_t cut = name.size();
+    if (cut > kMaxQuotedLength) {
+        cut = kMaxQuotedLength;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;  // keep whole UTF-8 sequences
+        }
     }
-    std::size_t cut = kMaxQuotedLength;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-        --cut;  // keep whole UTF-8 sequences
-    }
-    return "\"" + std::string(name.substr(0, cut)) + "...\"";
+    std::string text(1, '"');
+    text.append(name.substr(0, cut));
+    if (cut < name.size()) text.append("...");
+    text.push_back('"');
+    return text;
 }
 
 // The CP437 key for the single character that makes up `text`, if it is one.
