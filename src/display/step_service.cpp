@@ -50,7 +50,10 @@ void StepService::charge(double costS) {
 
 void StepService::sleepUntil(double deadline, WaitKind kind) {
     presentIfChanged();
-    while (host_.now() < deadline) host_.waitEvents(deadline, kind, *this);
+    // A wait for a key is over as soon as one is queued.
+    while (host_.now() < deadline && !(kind == WaitKind::Key && !keys_.empty())) {
+        host_.waitEvents(deadline, kind, *this);
+    }
 }
 
 std::optional<KeyEvent> StepService::takeKey() {
