@@ -351,3 +351,17 @@ TEST(EscapeTrap, EndsTheProgramAfterTheWaitItInterrupts) {
 
 }  // namespace
 }  // namespace kaleidra::testing
+
+namespace kaleidra::testing {
+namespace {
+
+TEST(ScriptIdle, AKeyEndsAPollingWaitBeforeTheNextIdleOpens) {
+    // The checkerboard waits by polling; its key must not also open the idle
+    // meant for the menu's prompt.
+    const RunResult run = runHeadless({"18{Enter}{idle}x{idle}{text menu}00{Enter}y"});
+    EXPECT_EQ(run.status, 0);
+    expectScreen(run.capture("menu"), menuWithEntry(""), "07");
+}
+
+}  // namespace
+}  // namespace kaleidra::testing
