@@ -10,10 +10,15 @@ constexpr std::uint8_t kTrapStates = kShift | kCtrl | kAlt | kNumLock | kCapsLoc
 }  // namespace
 
 PaceModel PaceModel::periodPc(double speed) {
+    // Fitted to how long the effects took on a period PC. A drawing call is
+    // dominated by the interpreter's own work, so the operation cost sets
+    // most timings: the galaxy's 1257 short lines take about 2.1 s and the
+    // random bitmap's 2665 boxes about 4.7 s. The swirl's flood fills write
+    // some 4.7 million pixels, which the pixel cost turns into about 11 s.
     PaceModel pace;
-    pace.operationCostS = 1.0e-3;
-    pace.pixelCostS = 2.0e-6;
-    pace.lightCostS = 0.1e-3;
+    pace.operationCostS = 1.65e-3;
+    pace.pixelCostS = 2.2e-6;
+    pace.lightCostS = 0.02e-3;
     pace.speed = speed;
     return pace;
 }
