@@ -62,7 +62,8 @@ void runOperation(Display& display, FuzzInput& in) {
             const Point from = point(in);
             const Point to = point(in);
             const double c = colour(in);
-            display.drawLine(from, to, c, in.byte() & 1 ? LineShape::FilledBox : LineShape::Segment);
+            display.drawLine(from, to, c,
+                             in.byte() & 1 ? LineShape::FilledBox : LineShape::Segment);
             break;
         }
         case 6: {
@@ -92,7 +93,8 @@ void checkPixels(const Display& display) {
     if (info.isText) return;
     for (int y = 0; y < info.height; ++y) {
         for (int x = 0; x < info.width; ++x) {
-            if (display.pixel(x, y) >= info.attributeCount) fail("pixel with an attribute the mode lacks");
+            if (display.pixel(x, y) >= info.attributeCount)
+                fail("pixel with an attribute the mode lacks");
         }
     }
 }

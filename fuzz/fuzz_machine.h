@@ -15,7 +15,8 @@ namespace kaleidra::fuzz {
 
 struct FuzzMachine {
     explicit FuzzMachine(KeyScript script = {}, ModeSet modes = modesOf(Adapter::Vga))
-        : host(std::move(script), 60.0, [](const Frame&, bool, const std::string&) { return std::string(); }),
+        : host(std::move(script), 60.0,
+               [](const Frame&, bool, const std::string&) { return std::string(); }),
           steps(host, PaceModel::unpaced()),
           display(steps, modes),
           console(steps, display, ConsoleConfig{36000.0, 1.0}) {}

@@ -74,7 +74,8 @@ struct ModeChoice {
     int mode;
     int columns;
 };
-constexpr ModeChoice kModes[] = {{0, 80}, {0, 40}, {1, 40}, {2, 80}, {7, 40}, {9, 80}, {12, 80}, {13, 40}};
+constexpr ModeChoice kModes[] = {{0, 80}, {0, 40}, {1, 40},  {2, 80},
+                                 {7, 40}, {9, 80}, {12, 80}, {13, 40}};
 
 void checkConsole(FuzzInput& in, const std::vector<KeyEvent>& keys, bool armTrap) {
     KeyScript script;

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     errno = 0;
     char* end = nullptr;
     const double expected = std::strtod(clean.c_str(), &end);
-    if (end != clean.c_str() + clean.size()) fail("a whole number the C library reads only in part");
+    if (end != clean.c_str() + clean.size())
+        fail("a whole number the C library reads only in part");
     // Results below the normal range may flush to zero.
     const bool tiny = std::fabs(expected) < DBL_MIN;
     if (tiny ? !(*whole == 0 || *whole == expected) : *whole != expected) {

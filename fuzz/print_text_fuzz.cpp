@@ -15,7 +15,8 @@ struct ModeChoice {
     int mode;
     int columns;
 };
-constexpr ModeChoice kModes[] = {{0, 80}, {0, 40}, {1, 40}, {2, 80}, {7, 40}, {9, 80}, {12, 80}, {13, 40}};
+constexpr ModeChoice kModes[] = {{0, 80}, {0, 40}, {1, 40},  {2, 80},
+                                 {7, 40}, {9, 80}, {12, 80}, {13, 40}};
 
 // Where the last character written stands: before the cursor, or under it
 // when the row is full and the wrap waits for more text.
@@ -23,7 +24,8 @@ void checkLastCharacter(const Display& display, std::uint8_t last) {
     const Display::Cursor& cursor = display.cursor();
     const int column = cursor.wrapPending ? cursor.column : cursor.column - 1;
     if (column < 0) fail("cursor at the start of a row after text");
-    if (display.cellAt(cursor.row, column).code != last) fail("last character not under the cursor");
+    if (display.cellAt(cursor.row, column).code != last)
+        fail("last character not under the cursor");
 }
 
 void runOperation(FuzzMachine& machine, FuzzInput& in) {
