@@ -33,7 +33,7 @@ long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radius
                    std::uint8_t colour);
 
 // Paints the 4-connected region of pixels not of `border` around the seed.
-// Iterative scanline fill; `scratch` keeps its allocation between calls.
+// Iterative scanline fill; the work lists keep their allocation between calls.
 class FloodFiller {
 public:
     long fill(PixelSurface surface, int x, int y, std::uint8_t paint, std::uint8_t border);
@@ -42,9 +42,11 @@ private:
     struct Seed {
         int x, y;
     };
+    struct Run {
+        int left, right, y;
+    };
     std::vector<Seed> stack_;
-    std::vector<std::uint32_t> visitStamp_;
-    std::uint32_t generation_ = 0;
+    std::vector<Run> runs_;
 };
 
 }  // namespace kaleidra

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "display/raster.h"
 
 namespace kaleidra {
@@ -6,25 +9,114 @@ namespace {
 
 __extension__ typedef __int128 Wide;  // radii up to 32767 overflow 64 bits when squared twice
 
+// Below this radius every decision term stays under 2^58, so 64 bits suffice.
+constexpr int kNarrowRadiusLimit = 8192;
+
+// Plots the four mirror images of (x, y), each pixel once. `Clipped` drops
+// what lies off the surface; unclipped plotting is for ellipses known to lie
+// wholly on it.
+template <bool Clipped>
 struct QuadrantPlotter {
     PixelSurface s;
-    int cx, cy;
+    long cx, cy;
     std::uint8_t colour;
     long written = 0;
 
-    void point(long x, long y) {
-        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
-        s.pixels[y * s.width + x] = colour;
-        ++written;
-    }
-    // The four mirror images of (x, y), each pixel once.
+    // One row pair: rows cy + y and cy - y, each at columns cx + x and cx - x.
     void mirrored(long x, long y) {
-        point(cx + x, cy + y);
-        if (x != 0) point(cx - x, cy + y);
-        if (y != 0) point(cx + x, cy - y);
-        if (x != 0 && y != 0) point(cx - x, cy - y);
+        const bool twoColumns = x != 0;
+        const bool twoRows = y != 0;
+        if constexpr (!Clipped) {
+            std::uint8_t* below = s.pixels + (cy + y) * s.width + cx;
+            std::uint8_t* above = s.pixels + (cy - y) * s.width + cx;
+            below[x] = colour;
+            below[-x] = colour;
+            above[x] = colour;
+            above[-x] = colour;
+            written += (1 + twoColumns) * (1 + twoRows);
+        } else {
+            const bool rightOn =
+                static_cast<unsigned long>(cx + x) < static_cast<unsigned long>(s.width);
+            const bool leftOn = twoColumns && static_cast<unsigned long>(cx - x) <
+                                                  static_cast<unsigned long>(s.width);
+            if (!rightOn && !leftOn) return;
+            row(cy + y, x, rightOn, leftOn);
+            if (twoRows) row(cy - y, x, rightOn, leftOn);
+        }
+    }
+
+    void row(long py, long x, bool rightOn, bool leftOn) {
+        if (static_cast<unsigned long>(py) >= static_cast<unsigned long>(s.height)) return;
+        std::uint8_t* line = s.pixels + py * s.width + cx;
+        if (rightOn) line[x] = colour;
+        if (leftOn) line[-x] = colour;
+        written += rightOn + leftOn;
     }
 };
+
+// The midpoint walk over one quadrant, decisions scaled by 4 to stay in whole
+// numbers: first the part where x moves faster than y, then the part where y
+// does. Every term is updated by addition; the values are those of the closed
+// forms, step for step.
+template <typename Int, typename Plotter>
+void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
+    const Int rx2 = static_cast<Int>(radiusX) * radiusX;
+    const Int ry2 = static_cast<Int>(radiusY) * radiusY;
+    long x = 0;
+    long y = radiusY;
+
+    Int d = 4 * ry2 - 4 * rx2 * radiusY + rx2;
+    Int xGrowth = 12 * ry2;               // 4 ry2 (2x + 3)
+    Int yGrowth = 4 * rx2 * (2 - 2 * y);  // 4 rx2 (2 - 2y)
+    Int xProgress = 0;                    // ry2 x
+    Int yProgress = rx2 * y;              // rx2 y
+    while (xProgress < yProgress) {
+        plot.mirrored(x, y);
+        if (d < 0) {
+            d += xGrowth;
+        } else {
+            d += xGrowth + yGrowth;
+            yGrowth += 8 * rx2;
+            yProgress -= rx2;
+            --y;
+        }
+        xGrowth += 8 * ry2;
+        xProgress += ry2;
+        ++x;
+    }
+    d = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+    Int rowGrowth = 4 * rx2 * (3 - 2 * y);   // 4 rx2 (3 - 2y)
+    Int stepGrowth = 4 * ry2 * (2 * x + 2);  // 4 ry2 (2x + 2)
+    while (y >= 0) {
+        plot.mirrored(x, y);
+        // A flat ellipse can leave the first part short of its end: finish
+        // the row through the horizontal radius.
+        if (y == 0) {
+            for (long tail = x + 1; tail <= radiusX; ++tail) plot.mirrored(tail, 0);
+        }
+        if (d > 0) {
+            d += rowGrowth;
+        } else {
+            d += stepGrowth + rowGrowth;
+            stepGrowth += 8 * ry2;
+            ++x;
+        }
+        rowGrowth += 8 * rx2;
+        --y;
+    }
+}
+
+template <bool Clipped>
+long walkEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radiusY,
+                 std::uint8_t colour) {
+    QuadrantPlotter<Clipped> plot{surface, cx, cy, colour};
+    if (std::max(radiusX, radiusY) < kNarrowRadiusLimit) {
+        walkQuadrant<std::int64_t>(plot, radiusX, radiusY);
+    } else {
+        walkQuadrant<Wide>(plot, radiusX, radiusY);
+    }
+    return plot.written;
+}
 
 }  // namespace
 
@@ -34,42 +126,13 @@ long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radius
         return rasterSegment(surface, cx - radiusX, cy - radiusY, cx + radiusX, cy + radiusY,
                              colour);
     }
-    QuadrantPlotter plot{surface, cx, cy, colour};
-    const Wide rx2 = static_cast<Wide>(radiusX) * radiusX;
-    const Wide ry2 = static_cast<Wide>(radiusY) * radiusY;
-    long x = 0;
-    long y = radiusY;
-
-    // Midpoint decisions, scaled by 4 to stay in whole numbers. First the
-    // part where x moves faster than y, then the part where y does.
-    Wide d = 4 * ry2 - 4 * rx2 * radiusY + rx2;
-    while (ry2 * x < rx2 * y) {
-        plot.mirrored(x, y);
-        if (d < 0) {
-            d += 4 * ry2 * (2 * x + 3);
-        } else {
-            d += 4 * ry2 * (2 * x + 3) + 4 * rx2 * (2 - 2 * y);
-            --y;
-        }
-        ++x;
+    const long left = static_cast<long>(cx) - radiusX, right = static_cast<long>(cx) + radiusX;
+    const long top = static_cast<long>(cy) - radiusY, bottom = static_cast<long>(cy) + radiusY;
+    if (left >= 0 && top >= 0 && right < surface.width && bottom < surface.height) {
+        return walkEllipse<false>(surface, cx, cy, radiusX, radiusY, colour);
     }
-    d = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
-    while (y >= 0) {
-        plot.mirrored(x, y);
-        // A flat ellipse can leave the first part short of its end: finish
-        // the row through the horizontal radius.
-        if (y == 0) {
-            for (long tail = x + 1; tail <= radiusX; ++tail) plot.mirrored(tail, 0);
-        }
-        if (d > 0) {
-            d += 4 * rx2 * (3 - 2 * y);
-        } else {
-            d += 4 * ry2 * (2 * x + 2) + 4 * rx2 * (3 - 2 * y);
-            ++x;
-        }
-        --y;
-    }
-    return plot.written;
+    if (right < 0 || bottom < 0 || left >= surface.width || top >= surface.height) return 0;
+    return walkEllipse<true>(surface, cx, cy, radiusX, radiusY, colour);
 }
 
 }  // namespace kaleidra
