@@ -1,10 +1,11 @@
 #include "app/run.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "app/command_line.h"
 #include "display/failure.h"
@@ -76,13 +77,22 @@ std::optional<std::string> checkOutputFolder(const std::string& path, const char
            " does not exist";
 }
 
+// Read errors count as much as a failed open: a folder opens, then reads as
+// an empty script. Pipes stay welcome, so the kind of file is not checked.
 std::optional<std::string> readKeyFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "cannot read key script " + path;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) return "cannot read key script " + path;
-    text = contents.str();
+    const auto failure = [&path](int error) {
+        return "cannot read key script " + path + ": " + std::strerror(error);
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return failure(errno);
+    std::string contents;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return failure(error);
+    text = std::move(contents);
     return std::nullopt;
 }
 
