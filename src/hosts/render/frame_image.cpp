@@ -1,7 +1,10 @@
 #include "hosts/render/frame_image.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "display/font.h"
 
@@ -64,6 +67,26 @@ Image renderText(const Frame& frame, bool blinkVisible, bool showCursor) {
 
 Image renderFrame(const Frame& frame, bool blinkVisible, bool showCursor) {
     return frame.isText ? renderText(frame, blinkVisible, showCursor) : renderGraphics(frame);
+}
+
+void expandToArgb8888(const Frame& frame, std::uint32_t* out) {
+    std::array<std::uint32_t, 256> words;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Rgb c = frame.palette[i];
+        words[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
+    std::size_t i = 0;
+    // Eight indices per load: the lookups, not the index reads, set the pace.
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t indices;
+        std::memcpy(&indices, frame.pixels + i, sizeof indices);
+        for (int k = 0; k < 8; ++k) {
+            const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+            out[i + k] = words[(indices >> shift) & 0xFF];
+        }
+    }
+    for (; i < count; ++i) out[i] = words[frame.pixels[i]];
 }
 
 }  // namespace kaleidra
