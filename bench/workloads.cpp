@@ -1,0 +1,341 @@
+#include "bench/workloads.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+
+#include "display/frame.h"
+#include "display/raster.h"
+#include "hosts/render/frame_image.h"
+
+namespace kaleidra::bench {
+
+namespace {
+
+constexpr std::uint8_t kInk = 15;
+constexpr std::uint8_t kPaint = 4;
+
+struct Segment {
+    int x1, y1, x2, y2;
+};
+struct Circle {
+    int x, y, r;
+    std::uint8_t colour;
+};
+
+long countPainted(const std::uint8_t* pixels, int width, int height, int pitch) {
+    long n = 0;
+    for (int y = 0; y < height; ++y) {
+        n += std::count_if(pixels + y * pitch, pixels + y * pitch + width,
+                           [](std::uint8_t p) { return p != 0; });
+    }
+    return n;
+}
+
+std::vector<Segment> randomSegments(int count) {
+    std::mt19937 random(1987);
+    std::uniform_int_distribution<int> x(0, 319), y(0, 199);
+    std::vector<Segment> segments(count);
+    for (auto& s : segments) s = {x(random), y(random), x(random), y(random)};
+    return segments;
+}
+
+std::vector<Segment> randomBoxes(int count) {
+    std::mt19937 random(1988);
+    std::uniform_int_distribution<int> x(0, 315), y(0, 195);
+    std::vector<Segment> boxes(count);
+    for (auto& b : boxes) {
+        b.x1 = x(random), b.y1 = y(random);
+        b.x2 = b.x1 + 4, b.y2 = b.y1 + 4;
+    }
+    return boxes;
+}
+
+std::vector<Circle> smallCircles() {
+    std::mt19937 random(1989);
+    std::uniform_int_distribution<int> x(0, 319), y(0, 199), colour(1, 15);
+    std::vector<Circle> circles;
+    for (int i = 0; i < 6000; ++i) {
+        circles.push_back(
+            {x(random), y(random), i < 5000 ? 1 : 2, static_cast<std::uint8_t>(colour(random))});
+    }
+    return circles;
+}
+
+std::vector<Circle> concentricCircles() {
+    std::vector<Circle> circles;
+    for (int r = 180; r >= 0; --r)
+        circles.push_back({160, 100, r, static_cast<std::uint8_t>(r % 15 + 1)});
+    return circles;
+}
+
+// KALEIDRA's side: a plain buffer of attributes.
+class OurCanvas : public Side {
+public:
+    OurCanvas(int width, int height) : width_(width), height_(height), pixels_(width * height, 0) {}
+    long paintedPixels() const override {
+        return countPainted(pixels_.data(), width_, height_, width_);
+    }
+    void reset() override { std::fill(pixels_.begin(), pixels_.end(), 0); }
+
+protected:
+    PixelSurface surface() { return {pixels_.data(), width_, height_}; }
+    int width_, height_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+class OurSegments : public OurCanvas {
+public:
+    OurSegments(std::vector<Segment> segments, bool boxes)
+        : OurCanvas(320, 200), segments_(std::move(segments)), boxes_(boxes) {}
+    void run() override {
+        for (const Segment& s : segments_) {
+            if (boxes_) {
+                rasterFilledBox(surface(), s.x1, s.y1, s.x2, s.y2, kInk);
+            } else {
+                rasterSegment(surface(), s.x1, s.y1, s.x2, s.y2, kInk);
+            }
+        }
+    }
+
+private:
+    std::vector<Segment> segments_;
+    bool boxes_;
+};
+
+class OurCircles : public OurCanvas {
+public:
+    explicit OurCircles(std::vector<Circle> circles)
+        : OurCanvas(320, 200), circles_(std::move(circles)) {}
+    void run() override {
+        for (const Circle& c : circles_) rasterEllipse(surface(), c.x, c.y, c.r, c.r, c.colour);
+    }
+
+private:
+    std::vector<Circle> circles_;
+};
+
+// A fill of a screen, blank or with a circle's outline in the ink colour, in
+// a paint other than the border so that every run fills the same region.
+class OurFill : public OurCanvas {
+public:
+    OurFill(int width, int height, int outlineRadius)
+        : OurCanvas(width, height), radius_(outlineRadius) {
+        reset();
+    }
+    void reset() override {
+        OurCanvas::reset();
+        if (radius_ > 0) rasterEllipse(surface(), width_ / 2, height_ / 2, radius_, radius_, kInk);
+    }
+    void run() override { filler_.fill(surface(), width_ / 2, height_ / 2, kPaint, kInk); }
+
+private:
+    int radius_;
+    FloodFiller filler_;
+};
+
+class OurFrame : public Side {
+public:
+    OurFrame() : indices_(640 * 480), words_(640 * 480, 0) {
+        std::mt19937 random(1990);
+        for (auto& i : indices_) i = static_cast<std::uint8_t>(random());
+        frame_.isText = false;
+        frame_.width = 640;
+        frame_.height = 480;
+        frame_.pixels = indices_.data();
+        for (int i = 0; i < 256; ++i)
+            frame_.palette[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)};
+    }
+    void run() override { expandToArgb8888(frame_, words_.data()); }
+    long paintedPixels() const override {
+        return std::count_if(words_.begin(), words_.end(), [](std::uint32_t w) { return w != 0; });
+    }
+    void reset() override { std::fill(words_.begin(), words_.end(), 0); }
+    const std::vector<std::uint8_t>& indices() const { return indices_; }
+    const Frame& frame() const { return frame_; }
+
+private:
+    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint32_t> words_;
+    Frame frame_;
+};
+
+// The peers' 8-bit surface: a grey ramp palette, so that the draw colour
+// (c, c, c) is attribute c.
+SDL_Surface* makeIndexedSurface(int width, int height) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 255};
+    SDL_SetPaletteColors(surface->format->palette, colours, 0, 256);
+    SDL_FillRect(surface, nullptr, 0);
+    return surface;
+}
+
+class SdlCanvas : public Side {
+public:
+    SdlCanvas() : surface_(makeIndexedSurface(320, 200)) {}
+    ~SdlCanvas() override { SDL_FreeSurface(surface_); }
+    long paintedPixels() const override {
+        return countPainted(static_cast<const std::uint8_t*>(surface_->pixels), surface_->w,
+                            surface_->h, surface_->pitch);
+    }
+    void reset() override { SDL_FillRect(surface_, nullptr, 0); }
+
+protected:
+    SDL_Surface* surface_;
+};
+
+class SdlLines : public SdlCanvas {
+public:
+    explicit SdlLines(std::vector<Segment> segments) : segments_(std::move(segments)) {
+        // Native line drawing: the software renderer's fastest path.
+        SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "2");
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        SDL_SetRenderDrawColor(renderer_, kInk, kInk, kInk, 255);
+    }
+    ~SdlLines() override { SDL_DestroyRenderer(renderer_); }
+    void run() override {
+        for (const Segment& s : segments_) SDL_RenderDrawLine(renderer_, s.x1, s.y1, s.x2, s.y2);
+        SDL_RenderFlush(renderer_);
+    }
+
+private:
+    std::vector<Segment> segments_;
+    SDL_Renderer* renderer_;
+};
+
+class SdlBoxes : public SdlCanvas {
+public:
+    explicit SdlBoxes(std::vector<Segment> boxes) : boxes_(std::move(boxes)) {}
+    void run() override {
+        for (const Segment& b : boxes_) {
+            const SDL_Rect rect{b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1};
+            SDL_FillRect(surface_, &rect, kInk);
+        }
+    }
+
+private:
+    std::vector<Segment> boxes_;
+};
+
+class SdlBlit : public Side {
+public:
+    explicit SdlBlit(const OurFrame& source) : source_(makeIndexedSurface(640, 480)) {
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = source.frame().palette[i];
+            colours[i] = {c.r, c.g, c.b, 255};
+        }
+        SDL_SetPaletteColors(source_->format->palette, colours, 0, 256);
+        for (int y = 0; y < 480; ++y) {
+            std::copy_n(source.indices().data() + y * 640, 640,
+                        static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch);
+        }
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+        reset();
+    }
+    ~SdlBlit() override {
+        SDL_FreeSurface(source_);
+        SDL_FreeSurface(target_);
+    }
+    void run() override { SDL_BlitSurface(source_, nullptr, target_, nullptr); }
+    long paintedPixels() const override {
+        const auto* words = static_cast<const std::uint32_t*>(target_->pixels);
+        return std::count_if(words, words + 640 * 480, [](std::uint32_t w) { return w != 0; });
+    }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
+
+private:
+    SDL_Surface* source_;
+    SDL_Surface* target_;
+};
+
+class CvCanvas : public Side {
+public:
+    CvCanvas(int width, int height) : image_(height, width, CV_8UC1, cv::Scalar(0)) {}
+    long paintedPixels() const override { return cv::countNonZero(image_); }
+    void reset() override { image_.setTo(0); }
+
+protected:
+    cv::Mat image_;
+};
+
+class CvCircles : public CvCanvas {
+public:
+    explicit CvCircles(std::vector<Circle> circles)
+        : CvCanvas(320, 200), circles_(std::move(circles)) {}
+    void run() override {
+        for (const Circle& c : circles_) {
+            cv::circle(image_, {c.x, c.y}, c.r, cv::Scalar(c.colour), 1, cv::LINE_8);
+        }
+    }
+
+private:
+    std::vector<Circle> circles_;
+};
+
+// The border-colour fill: the mask marks the border pixels, and a fixed
+// range over every value accepts all others.
+class CvFill : public CvCanvas {
+public:
+    CvFill(int width, int height, int outlineRadius)
+        : CvCanvas(width, height),
+          mask_(height + 2, width + 2, CV_8UC1, cv::Scalar(0)),
+          radius_(outlineRadius) {
+        reset();
+    }
+    void reset() override {
+        CvCanvas::reset();
+        if (radius_ > 0) {
+            rasterEllipse({image_.data, image_.cols, image_.rows}, image_.cols / 2, image_.rows / 2,
+                          radius_, radius_, kInk);
+        }
+    }
+    void run() override {
+        cv::Mat inner = mask_(cv::Rect(1, 1, image_.cols, image_.rows));
+        cv::compare(image_, cv::Scalar(kInk), inner, cv::CMP_EQ);
+        cv::floodFill(image_, mask_, {image_.cols / 2, image_.rows / 2}, cv::Scalar(kPaint),
+                      nullptr, cv::Scalar(255), cv::Scalar(255), 4 | cv::FLOODFILL_FIXED_RANGE);
+    }
+
+private:
+    cv::Mat mask_;
+    int radius_;
+};
+
+}  // namespace
+
+std::vector<Workload> makeWorkloads() {
+    std::vector<Workload> w;
+    w.push_back({"2000 random segments 320x200", "SDL_RenderDrawLine", 0.6, false,
+                 std::make_unique<OurSegments>(randomSegments(2000), false),
+                 std::make_unique<SdlLines>(randomSegments(2000))});
+    w.push_back({"2665 filled 5x5 boxes", "SDL_FillRect", 0.5, false,
+                 std::make_unique<OurSegments>(randomBoxes(2665), true),
+                 std::make_unique<SdlBoxes>(randomBoxes(2665))});
+    w.push_back({"fill blank 320x200 from centre", "cv::floodFill", 0.7, false,
+                 std::make_unique<OurFill>(320, 200, 0), std::make_unique<CvFill>(320, 200, 0)});
+    w.push_back({"fill blank 640x480 from centre", "cv::floodFill", 0.7, false,
+                 std::make_unique<OurFill>(640, 480, 0), std::make_unique<CvFill>(640, 480, 0)});
+    w.push_back({"fill inside radius-100 circle", "cv::floodFill", 0.7, false,
+                 std::make_unique<OurFill>(640, 480, 100),
+                 std::make_unique<CvFill>(640, 480, 100)});
+    w.push_back({"181 concentric circles, clipped", "cv::circle", 0.3, true,
+                 std::make_unique<OurCircles>(concentricCircles()),
+                 std::make_unique<CvCircles>(concentricCircles())});
+    w.push_back({"5000 circles r=1, 1000 r=2", "cv::circle", 0.15, true,
+                 std::make_unique<OurCircles>(smallCircles()),
+                 std::make_unique<CvCircles>(smallCircles())});
+    auto frame = std::make_unique<OurFrame>();
+    auto blit = std::make_unique<SdlBlit>(*frame);
+    w.push_back({"640x480 frame to ARGB8888", "SDL_BlitSurface", 0.7, false, std::move(frame),
+                 std::move(blit)});
+    return w;
+}
+
+}  // namespace kaleidra::bench
