@@ -1,0 +1,155 @@
+#include "hosts/terminal/graphics_picture.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+extern char** environ;
+
+namespace kaleidra {
+
+namespace {
+
+// Chafa matches symbols on an 8x8 grid per cell.
+constexpr int kSymbolCellPixels = 8;
+
+// SGR's order (red, green, blue) back to the PC's (blue, green, red).
+constexpr std::array<int, 8> kPcOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+Rgb colourOf(gint value, ColourDepth depth) {
+    if (value < 0) return Rgb{};
+    if (depth == ColourDepth::Standard16) {
+        return standardColour(kPcOrder[static_cast<std::size_t>(value & 7)] + (value & 8));
+    }
+    return Rgb{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+               static_cast<std::uint8_t>(value)};
+}
+
+}  // namespace
+
+struct GraphicsPainter::Chafa {
+    ChafaSymbolMap* symbols = nullptr;
+    ChafaCanvasConfig* config = nullptr;
+    ChafaTermInfo* termInfo = nullptr;
+    ChafaCanvas* canvas = nullptr;
+    int canvasColumns = 0;
+    int canvasRows = 0;
+
+    ~Chafa() {
+        if (canvas) chafa_canvas_unref(canvas);
+        if (termInfo) chafa_term_info_unref(termInfo);
+        if (config) chafa_canvas_config_unref(config);
+        if (symbols) chafa_symbol_map_unref(symbols);
+    }
+
+    ChafaCanvas* canvasFor(int columns, int rows) {
+        if (canvas && columns == canvasColumns && rows == canvasRows) return canvas;
+        if (canvas) chafa_canvas_unref(canvas);
+        chafa_canvas_config_set_geometry(config, columns, rows);
+        canvas = chafa_canvas_new(config);
+        canvasColumns = columns;
+        canvasRows = rows;
+        return canvas;
+    }
+};
+
+Placement fitPicture(int rows, int columns, double cellHeightPerWidth) {
+    int height = rows;
+    int width = static_cast<int>(std::lround(4.0 / 3.0 * height * cellHeightPerWidth));
+    if (width > columns) {
+        width = columns;
+        height = static_cast<int>(std::lround(3.0 / 4.0 * width / cellHeightPerWidth));
+    }
+    return centred(rows, columns, std::max(height, 1), std::max(width, 1));
+}
+
+Image scaleNearest(const Image& image, int width, int height) {
+    Image scaled{width, height, std::vector<Rgb>(static_cast<std::size_t>(width * height))};
+    for (int y = 0; y < height; ++y) {
+        const int sourceY = y * image.height / height;
+        for (int x = 0; x < width; ++x) {
+            scaled.pixels[static_cast<std::size_t>(y * width + x)] =
+                image.at(x * image.width / width, sourceY);
+        }
+    }
+    return scaled;
+}
+
+GraphicsPainter::GraphicsPainter(PixelMethod method, ColourDepth depth, CellPixels cell)
+    : chafa_(std::make_unique<Chafa>()), method_(method), depth_(depth), cell_(cell) {
+    chafa_->symbols = chafa_symbol_map_new();
+    // Block elements are in every terminal font and tile without gaps.
+    chafa_symbol_map_add_by_tags(chafa_->symbols,
+                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                              CHAFA_SYMBOL_TAG_SPACE |
+                                                              CHAFA_SYMBOL_TAG_SOLID));
+    chafa_->config = chafa_canvas_config_new();
+    chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
+    chafa_canvas_config_set_canvas_mode(chafa_->config, depth == ColourDepth::TrueColour
+                                                            ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                            : CHAFA_CANVAS_MODE_INDEXED_16);
+    chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
+    // The median keeps a cell's colours among the picture's own; an average
+    // would mix a thin line with the black around it.
+    chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+    chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
+    chafa_canvas_config_set_work_factor(chafa_->config, 0.3f);
+    if (method == PixelMethod::Symbols) {
+        chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
+    } else {
+        chafa_canvas_config_set_pixel_mode(chafa_->config, method == PixelMethod::Sixel
+                                                               ? CHAFA_PIXEL_MODE_SIXELS
+                                                               : CHAFA_PIXEL_MODE_KITTY);
+        chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_cell_geometry(chafa_->config, cell.width, cell.height);
+        ChafaTermDb* database = chafa_term_db_get_default();
+        chafa_->termInfo = chafa_term_db_detect(database, environ);
+        ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
+        chafa_term_info_supplement(chafa_->termInfo, fallback);
+        chafa_term_info_unref(fallback);
+    }
+}
+
+GraphicsPainter::~GraphicsPainter() = default;
+
+void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, CellGrid& grid) {
+    // Handing chafa the picture at its working size keeps it from blending
+    // neighbouring pixels: the emulated colours stay exact.
+    const Image scaled = scaleNearest(image, place.columns * kSymbolCellPixels,
+                                      place.rows * kSymbolCellPixels);
+    ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8,
+                                 reinterpret_cast<const guint8*>(scaled.pixels.data()),
+                                 scaled.width, scaled.height, scaled.width * 3);
+    for (int row = 0; row < place.rows; ++row) {
+        for (int column = 0; column < place.columns; ++column) {
+            const int line = place.row + row;
+            const int at = place.column + column;
+            if (line < 0 || line >= grid.rows || at < 0 || at >= grid.columns) continue;
+            gint foreground = 0;
+            gint background = 0;
+            chafa_canvas_get_colors_at(canvas, column, row, &foreground, &background);
+            const gunichar glyph = chafa_canvas_get_char_at(canvas, column, row);
+            grid.at(line, at) = ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
+                                           colourOf(foreground, depth_),
+                                           colourOf(background, depth_)};
+        }
+    }
+}
+
+std::string GraphicsPainter::pixelImage(const Image& image, const Placement& place) {
+    const Image scaled =
+        scaleNearest(image, place.columns * cell_.width, place.rows * cell_.height);
+    ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8,
+                                 reinterpret_cast<const guint8*>(scaled.pixels.data()),
+                                 scaled.width, scaled.height, scaled.width * 3);
+    GString* printed = chafa_canvas_print(canvas, chafa_->termInfo);
+    std::string out(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    return out;
+}
+
+}  // namespace kaleidra

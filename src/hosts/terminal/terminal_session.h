@@ -1,0 +1,56 @@
+#pragma once
+// Owns the terminal while the program runs: raw keyboard mode, the
+// alternate screen, a hidden cursor, and the signal handlers that put all of
+// it back however the program ends.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hosts/terminal/capabilities.h"
+
+namespace kaleidra {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+    CellPixels cell;  // from the kernel; 0 when the terminal does not say
+};
+
+enum class InputState {
+    Quiet,     // the wait timed out or a signal woke it
+    Ready,     // bytes can be read
+    HungUp,    // the terminal is gone
+};
+
+class TerminalSession {
+public:
+    // Takes over standard input and output; nullptr and a reason when they
+    // are not a terminal or its modes cannot be set.
+    static std::unique_ptr<TerminalSession> open(std::string& error);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Gives the terminal back as it was; later calls do nothing.
+    void restore();
+
+    void write(std::string_view bytes);
+    // What has arrived, without waiting.
+    std::string readAvailable();
+    // Blocks until input, a signal (a resize) or `timeoutS` seconds have passed.
+    InputState waitForInput(double timeoutS);
+
+    // Whether the terminal was resized since the last call.
+    bool takeResize();
+    TerminalSize size() const;
+
+    // Kitty images stay in the terminal's memory unless deleted on exit.
+    void setDeletesKittyImages(bool deletes);
+
+private:
+    TerminalSession() = default;
+    bool restored_ = false;
+};
+
+}  // namespace kaleidra

@@ -1,0 +1,58 @@
+#include "hosts/terminal/text_screen.h"
+
+#include <string>
+
+#include "display/cp437.h"
+
+namespace kaleidra {
+
+namespace {
+constexpr std::uint8_t kBlinkBit = 0x80;
+}
+
+CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns) {
+    CellGrid grid(rows, columns);
+    const Placement place = centred(rows, columns, frame.textRows, frame.textColumns);
+    for (int row = 0; row < frame.textRows; ++row) {
+        for (int column = 0; column < frame.textColumns; ++column) {
+            const int at = place.column + column;
+            const int line = place.row + row;
+            if (line < 0 || line >= rows || at < 0 || at >= columns) continue;
+            const TextCell& source = frame.cell(row, column);
+            ScreenCell& cell = grid.at(line, at);
+            cell.foreground = frame.palette[source.attribute & 15];
+            cell.background = frame.palette[(source.attribute >> 4) & 7];
+            const bool hidden = (source.attribute & kBlinkBit) && !blinkVisible;
+            cell.glyph = source.code == 0 || hidden ? U' ' : cp437ToUnicode(source.code);
+        }
+    }
+    return grid;
+}
+
+bool hasBlinkingCells(const Frame& frame) {
+    for (int i = 0; i < frame.textRows * frame.textColumns; ++i) {
+        if (frame.cells[i].attribute & kBlinkBit) return true;
+    }
+    return false;
+}
+
+CellGrid tooSmallGrid(int rows, int columns, int neededRows, int neededColumns) {
+    const Rgb grey{170, 170, 170};
+    const Rgb black{};
+    CellGrid grid(rows, columns, ScreenCell{U' ', grey, black});
+    const std::string lines[] = {
+        "KALEIDRA needs a terminal of at least " + std::to_string(neededColumns) + "x" +
+            std::to_string(neededRows) + ".",
+        "This one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+        "Please enlarge it; the program goes on meanwhile.",
+    };
+    const int count = static_cast<int>(std::size(lines));
+    for (int i = 0; i < count; ++i) {
+        const int width = static_cast<int>(lines[i].size());
+        const int column = width < columns ? (columns - width) / 2 : 0;
+        putText(grid, (rows - count) / 2 + i, column, lines[i], grey, black);
+    }
+    return grid;
+}
+
+}  // namespace kaleidra

@@ -1,0 +1,18 @@
+#pragma once
+// The emulated text screen as terminal cells: one cell for each character,
+// in the palette's colours, centred in a terminal that is larger.
+
+#include "display/frame.h"
+#include "hosts/terminal/cell_grid.h"
+
+namespace kaleidra {
+
+// In the hidden blink phase, blinking characters show only their background.
+CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns);
+
+bool hasBlinkingCells(const Frame& frame);
+
+// What a terminal too small for the screen shows until it is resized.
+CellGrid tooSmallGrid(int rows, int columns, int neededRows, int neededColumns);
+
+}  // namespace kaleidra
