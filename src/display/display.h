@@ -75,6 +75,7 @@ public:
     std::uint8_t pixel(int x, int y) const { return pixels_[y * mode_->width + x]; }
 
     Frame frame() const override;
+    std::uint64_t frameVersion() const override { return version_; }
     void setObserver(DrawObserver* observer) { observer_ = observer; }
 
     // The character grid, for the console. These are parts of a console

@@ -80,9 +80,10 @@ KeyEvent StepService::waitForKey(bool endOnEscape) {
 
 void StepService::presentIfChanged() {
     if (frameSource_ == nullptr) return;
-    Frame frame = frameSource_->frame();
     lastPresentS_ = host_.now();
-    if (frame.version == presentedVersion_) return;
+    // Waits present again and again; an unchanged frame is not even built.
+    if (frameSource_->frameVersion() == presentedVersion_) return;
+    const Frame frame = frameSource_->frame();
     presentedVersion_ = frame.version;
     host_.present(frame);
 }

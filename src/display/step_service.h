@@ -30,6 +30,8 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
     virtual Frame frame() const = 0;
+    // The version frame() would carry, without building the frame.
+    virtual std::uint64_t frameVersion() const = 0;
 };
 
 class StepService : public EventSink {
