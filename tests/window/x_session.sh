@@ -1,0 +1,94 @@
+# Shared by the window tests: a private X server with a window manager, the
+# real binary in a scratch folder, and helpers that poll with a bounded wait.
+# Sourced; expects KALEIDRA to name the binary. Exits 77 (skipped) when no X
+# server can be started here.
+
+set -euo pipefail
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" app_pid=""
+cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in Xvfb twm xdotool import convert xwininfo; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
+
+# twm gives windows a title bar; Alt+F4 asks the window under the pointer to
+# close, the way a desktop's close button does.
+cat >"$work/twmrc" <<'TWMRC'
+RandomPlacement
+UsePPosition "on"
+DecorateTransients
+NoGrabServer
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+"F4" = m : all : f.delete
+TWMRC
+LANG=C twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+wm_pid=$!
+
+# Waits up to $1 seconds for the command after it to succeed.
+poll() {
+    local limit=$1; shift
+    local tries=$((limit * 10))
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+start_kaleidra() {
+    (cd "$work" && exec "$KALEIDRA" --frontend window "$@" >"$work/out.log" 2>&1) &
+    app_pid=$!
+    poll 10 window_id >/dev/null || { echo "FAIL: no KALEIDRA window"; cat "$work/out.log"; exit 1; }
+    local id
+    id=$(window_id)
+    xdotool mousemove --window "$id" 200 200
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+}
+
+window_id() { xdotool search --name '^KALEIDRA$' 2>/dev/null | head -1 | grep .; }
+
+# The window's inner area on the screen: X Y WIDTH HEIGHT.
+client_area() {
+    xwininfo -id "$(window_id)" |
+        awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+             /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# The colours in a part of the X screen, one "#RRGGBB count" a line.
+screen_colours() {  # x y width height
+    import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png"
+    convert "$work/part.png" -format %c histogram:info:- |
+        sed -E 's/^ *([0-9]+):.*(#[0-9A-F]{6}).*/\2 \1/'
+}
+
+# Whether the window shows at least $2 pixels of colour $1.
+window_shows() {  # colour min_count
+    local count
+    # shellcheck disable=SC2046
+    count=$(screen_colours $(client_area) | awk -v c="$1" '$1 == c {print $2}')
+    [ "${count:-0}" -ge "$2" ]
+}
+
+# Waits up to $1 seconds for the program to end; sets exit_status.
+wait_exit() {
+    local limit=$1
+    poll "$limit" sh -c "! kill -0 $app_pid 2>/dev/null" || { echo "FAIL: still running"; exit 1; }
+    exit_status=0
+    wait "$app_pid" || exit_status=$?
+    app_pid=""
+}
