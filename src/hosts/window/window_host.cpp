@@ -1,12 +1,186 @@
-#include "hosts/frontends.h"
+#include "hosts/window/window_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "display/failure.h"
+#include "hosts/render/frame_image.h"
+#include "hosts/window/blink_phase.h"
+#include "hosts/window/key_translation.h"
+#include "hosts/window/screenshot_file.h"
 
 namespace kaleidra {
 
-std::unique_ptr<Host> openWindowHost(const FrontendSettings&, std::string& error) {
-    error = "the window front end is not built into this version";
-    return nullptr;
+namespace {
+
+// Waits shorter than this sleep without SDL, whose timeouts are whole
+// milliseconds; rounding them up would make the pace lag.
+constexpr double kMillisecondS = 1e-3;
+
+bool anyKeyEvent(const SDL_Event& event) {
+    return event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT;
 }
 
-bool windowDisplayPresent() { return false; }
+}  // namespace
+
+WindowHost::WindowHost(std::unique_ptr<WindowScreen> screen)
+    : screen_(std::move(screen)),
+      start_(std::chrono::steady_clock::now()),
+      refreshIntervalS_(screen_->refreshIntervalS()) {
+    SDL_StartTextInput();
+}
+
+WindowHost::~WindowHost() {
+    SDL_StopTextInput();
+    screen_.reset();
+    SDL_Quit();
+}
+
+double WindowHost::now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void WindowHost::present(const Frame& frame) {
+    if (now() - lastShownS_ < refreshIntervalS_ || screen_->minimised()) {
+        framePending_ = true;
+        return;
+    }
+    show(frame);
+}
+
+void WindowHost::show(const Frame& frame) {
+    const double nowS = now();
+    shownBlinks_ = frameBlinks(frame);
+    shownLit_ = blinkLitAt(nowS);
+    screen_->show(renderFrame(frame, shownLit_, shownLit_));
+    lastShownS_ = nowS;
+    framePending_ = false;
+}
+
+double WindowHost::nextDisplayMomentS() const {
+    if (screen_->minimised()) return kForever;
+    const double refreshDueS = lastShownS_ + refreshIntervalS_;
+    if (framePending_ || !screen_->holdsPicture()) return refreshDueS;
+    if (shownBlinks_) return std::max(refreshDueS, nextBlinkTurn(lastShownS_));
+    return kForever;
+}
+
+void WindowHost::serviceDisplay(const Frame& frame) {
+    if (now() >= nextDisplayMomentS()) show(frame);
+}
+
+void WindowHost::pollEvents(EventSink& sink) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (handleEvent(event, &sink) == EventOutcome::Close) throw ProgramEnd(0, "window closed");
+    }
+    if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());
+}
+
+WindowHost::EventOutcome WindowHost::waitUntil(double untilS, EventSink* sink) {
+    SDL_Event event;
+    bool got = false;
+    const double remainingS = untilS - now();
+    if (std::isinf(untilS)) {
+        got = SDL_WaitEvent(&event) != 0;
+    } else if (remainingS >= kMillisecondS) {
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(remainingS / kMillisecondS)) != 0;
+    } else if (SDL_PollEvent(&event) != 0) {
+        got = true;
+    } else if (remainingS > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(remainingS));
+    }
+    EventOutcome outcome = EventOutcome::Other;
+    while (got) {
+        outcome = std::max(outcome, handleEvent(event, sink));
+        got = SDL_PollEvent(&event) != 0;
+    }
+    return outcome;
+}
+
+void WindowHost::waitEvents(double deadline, WaitKind, EventSink& sink) {
+    const double untilS = std::min(deadline, nextDisplayMomentS());
+    if (waitUntil(untilS, &sink) == EventOutcome::Close) throw ProgramEnd(0, "window closed");
+    if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());
+}
+
+void WindowHost::holdFailure(const Frame& frame) {
+    // Keys typed before the message appeared must not dismiss it unseen.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    heldFrame_ = &frame;
+    show(frame);
+    while (waitUntil(nextDisplayMomentS(), nullptr) == EventOutcome::Other) serviceDisplay(frame);
+    heldFrame_ = nullptr;
+}
+
+WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSink* sink) {
+    if (event.type == SDL_QUIT) return EventOutcome::Close;
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: return EventOutcome::Close;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: screen_->redraw(); break;
+        default: break;
+        }
+        return EventOutcome::Other;
+    }
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        screen_->forgetPicture();
+        return EventOutcome::Other;
+    }
+    const TranslatedInput input = translateInput(event, SDL_GetModState());
+    switch (input.action) {
+    case WindowAction::ToggleFullscreen: screen_->toggleFullscreen(); break;
+    case WindowAction::SaveScreenshot:
+        if (heldFrame_ != nullptr) {
+            saveScreenshot(*heldFrame_);
+        } else if (sink != nullptr) {
+            saveScreenshot(sink->currentFrame());
+        }
+        break;
+    case WindowAction::None: break;
+    }
+    if (input.action != WindowAction::None) return EventOutcome::Other;
+    if (sink != nullptr) {
+        for (const KeyEvent& key : input.keys) sink->pushKey(key);
+    }
+    return anyKeyEvent(event) ? EventOutcome::Key : EventOutcome::Other;
+}
+
+void WindowHost::saveScreenshot(const Frame& frame) {
+    std::string error;
+    if (const std::optional<std::string> path = kaleidra::saveScreenshot(frame, error)) {
+        std::cerr << "kaleidra: screenshot saved as " << *path << "\n";
+    } else {
+        std::cerr << "kaleidra: " << error << "\n";
+    }
+}
+
+std::unique_ptr<Host> openWindowHost(const FrontendSettings& settings, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WindowScreen> screen = WindowScreen::open(settings, error);
+    if (!screen) {
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<WindowHost>(std::move(screen));
+}
+
+bool windowDisplayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+    // A display named but not reachable is no display.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
 
 }  // namespace kaleidra

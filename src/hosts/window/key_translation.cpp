@@ -1,0 +1,124 @@
+#include "hosts/window/key_translation.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "display/cp437.h"
+
+namespace kaleidra {
+
+namespace {
+
+// PC scan codes of keys key_event.h leaves out.
+constexpr std::uint8_t kPageUpScan = 73;
+constexpr std::uint8_t kPageDownScan = 81;
+constexpr std::uint8_t kInsertScan = 82;
+
+std::uint8_t modifierBits(SDL_Keymod modState) {
+    std::uint8_t bits = 0;
+    if (modState & KMOD_SHIFT) bits |= kShift;
+    if (modState & KMOD_CTRL) bits |= kCtrl;
+    if (modState & KMOD_ALT) bits |= kAlt;
+    if (modState & KMOD_NUM) bits |= kNumLock;
+    if (modState & KMOD_CAPS) bits |= kCapsLock;
+    return bits;
+}
+
+std::optional<std::uint8_t> extendedScanCode(SDL_Keycode key) {
+    if (key >= SDLK_F1 && key <= SDLK_F10) return scan::kF1 + (key - SDLK_F1);
+    switch (key) {
+    case SDLK_F11: return scan::kF11;
+    case SDLK_F12: return scan::kF12;
+    case SDLK_UP: return scan::kUp;
+    case SDLK_DOWN: return scan::kDown;
+    case SDLK_LEFT: return scan::kLeft;
+    case SDLK_RIGHT: return scan::kRight;
+    case SDLK_HOME: return scan::kHome;
+    case SDLK_END: return scan::kEnd;
+    case SDLK_DELETE: return scan::kDel;
+    case SDLK_PAGEUP: return kPageUpScan;
+    case SDLK_PAGEDOWN: return kPageDownScan;
+    case SDLK_INSERT: return kInsertScan;
+    default: return std::nullopt;
+    }
+}
+
+// Decodes one UTF-8 sequence at `text`, advancing it; malformed bytes give
+// nothing and are skipped one at a time.
+std::optional<char32_t> nextCodePoint(const char*& text) {
+    const auto lead = static_cast<unsigned char>(*text++);
+    if (lead < 0x80) return lead;
+    int length = 0;
+    char32_t codePoint = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 1;
+        codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 2;
+        codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 3;
+        codePoint = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    for (int i = 0; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(*text);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+        ++text;
+    }
+    return codePoint;
+}
+
+TranslatedInput translateText(const char* text, std::uint8_t modifiers) {
+    TranslatedInput input;
+    while (*text != '\0') {
+        const std::optional<char32_t> codePoint = nextCodePoint(text);
+        if (!codePoint) continue;
+        const std::optional<std::uint8_t> code = unicodeToCp437(*codePoint);
+        // Code 0 would read as an extended key.
+        if (code && *code != 0) input.keys.push_back(characterKey(*code, modifiers));
+    }
+    return input;
+}
+
+TranslatedInput translateKeyDown(const SDL_Keysym& keysym, std::uint8_t modifiers) {
+    TranslatedInput input;
+    const SDL_Keycode key = keysym.sym;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (enter && (modifiers & kAlt)) {
+        input.action = WindowAction::ToggleFullscreen;
+    } else if (key == SDLK_F12) {
+        input.action = WindowAction::SaveScreenshot;
+    } else if (enter) {
+        input.keys.push_back(enterKey(modifiers));
+    } else if (key == SDLK_ESCAPE) {
+        input.keys.push_back(escKey(modifiers));
+    } else if (key == SDLK_BACKSPACE) {
+        input.keys.push_back(backspaceKey(modifiers));
+    } else if (key == SDLK_TAB) {
+        input.keys.push_back(tabKey(modifiers));
+    } else if (const std::optional<std::uint8_t> scanCode = extendedScanCode(key)) {
+        input.keys.push_back(extendedKey(*scanCode, modifiers));
+    } else if ((modifiers & kCtrl) && key >= SDLK_a && key <= SDLK_z) {
+        // Text input sends nothing for Ctrl+letter; the PC gives codes 1-26.
+        KeyEvent control = characterKey(static_cast<std::uint8_t>(key), modifiers);
+        control.character = static_cast<std::uint8_t>(key - SDLK_a + 1);
+        input.keys.push_back(control);
+    }
+    return input;
+}
+
+}  // namespace
+
+TranslatedInput translateInput(const SDL_Event& event, SDL_Keymod modState) {
+    const std::uint8_t modifiers = modifierBits(modState);
+    switch (event.type) {
+    case SDL_TEXTINPUT: return translateText(event.text.text, modifiers);
+    case SDL_KEYDOWN: return translateKeyDown(event.key.keysym, modifiers);
+    default: return {};
+    }
+}
+
+}  // namespace kaleidra

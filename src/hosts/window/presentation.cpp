@@ -1,0 +1,39 @@
+#include "hosts/window/presentation.h"
+
+#include <algorithm>
+
+namespace kaleidra {
+
+namespace {
+
+// Kept free above the window for its title bar and frame.
+constexpr int kDecorationAllowance = 64;
+
+int ceilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
+
+}  // namespace
+
+Area letterbox(Size output) {
+    const int height = std::min(output.height, output.width * 3 / 4);
+    const int width = std::min(output.width, height * 4 / 3);
+    return {(output.width - width) / 2, (output.height - height) / 2, width, height};
+}
+
+Size sharpPrescale(Size source, Size picture) {
+    if (source.width <= 0 || source.height <= 0) return {1, 1};
+    return {std::max(1, ceilDiv(picture.width, source.width)),
+            std::max(1, ceilDiv(picture.height, source.height))};
+}
+
+Size defaultWindowSize(Size usable, int scale) {
+    const Size base = kDisplayBaseSize;
+    if (scale > 0) return {base.width * scale, base.height * scale};
+    const Size room{usable.width, usable.height - kDecorationAllowance};
+    const int fits = std::min(room.width / base.width, room.height / base.height);
+    if (fits >= 1) return {base.width * fits, base.height * fits};
+    const Area area = letterbox(room);
+    if (area.width < 320 || area.height < 240) return {320, 240};
+    return {area.width, area.height};
+}
+
+}  // namespace kaleidra

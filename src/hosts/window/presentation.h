@@ -1,0 +1,38 @@
+#pragma once
+// Where and how the emulated screen lands in the window: a 4:3 picture,
+// letterboxed, scaled sharply. Plain geometry, so it is tested without SDL.
+
+namespace kaleidra {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Area&) const = default;
+};
+
+// The picture is 640x480 at scale 1, whatever the mode's native size.
+inline constexpr Size kDisplayBaseSize{640, 480};
+
+// The largest 4:3 area centred in `output`, in whole pixels.
+Area letterbox(Size output);
+
+// How many times each axis is first enlarged with nearest-neighbour: the
+// smallest whole factor that reaches the picture's size, so the smoothing
+// after it only shrinks, by less than one source pixel. 1 where the picture
+// is smaller than the source.
+Size sharpPrescale(Size source, Size picture);
+
+// The window's inner size: `scale` times the base size when given (> 0),
+// else the largest whole multiple that fits in `usable` (the desktop less its
+// panels, with room for the title bar), else the largest 4:3 size that fits.
+Size defaultWindowSize(Size usable, int scale);
+
+}  // namespace kaleidra

@@ -1,0 +1,56 @@
+#pragma once
+// The desktop window front end: real time, a window that shows the emulated
+// screen and the keyboard translated into console keys. It presents at most
+// at the display's refresh rate, only when the frame or the blink phase
+// changed, and every wait blocks in SDL until something is due.
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <memory>
+
+#include "hosts/frontends.h"
+#include "hosts/host.h"
+#include "hosts/window/window_screen.h"
+
+namespace kaleidra {
+
+class WindowHost : public Host {
+public:
+    explicit WindowHost(std::unique_ptr<WindowScreen> screen);
+    ~WindowHost() override;
+
+    void present(const Frame& frame) override;
+    void pollEvents(EventSink& sink) override;
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
+    double now() const override;
+    void holdFailure(const Frame& frame) override;
+    double paceSlackS() const override { return kPaceSlackS; }
+
+private:
+    static constexpr double kPaceSlackS = 0.005;
+
+    enum class EventOutcome { Other, Key, Close };
+
+    EventOutcome handleEvent(const SDL_Event& event, EventSink* sink);
+    // Presents what is due: a frame held back by the refresh rate, or the
+    // other blink phase. `frame` is the screen as it is now.
+    void serviceDisplay(const Frame& frame);
+    // When serviceDisplay next has work; kForever if it has none.
+    double nextDisplayMomentS() const;
+    void show(const Frame& frame);
+    // Blocks until an event or `untilS`, then handles what came.
+    EventOutcome waitUntil(double untilS, EventSink* sink);
+    void saveScreenshot(const Frame& frame);
+
+    std::unique_ptr<WindowScreen> screen_;
+    std::chrono::steady_clock::time_point start_;
+    double refreshIntervalS_;
+    double lastShownS_ = -1.0;
+    bool framePending_ = false;  // a newer frame than the one shown waits
+    bool shownBlinks_ = false;
+    bool shownLit_ = true;
+    const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
+};
+
+}  // namespace kaleidra
