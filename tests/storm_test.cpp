@@ -50,6 +50,9 @@ struct Storm {
     double scriptedWaitS = 0;
     int idles = 0;
 
+    // The program's random numbers vary with the storm, too.
+    double randomSeed() const { return static_cast<double>(seed % 65536); }
+
     // The same run with the real binary.
     std::string replayCommand() const {
         std::string quoted = "'";
@@ -57,7 +60,8 @@ struct Storm {
         quoted += "'";
         std::ostringstream command;
         command << KALEIDRA_BINARY << " --frontend headless --adapter "
-                << kAdapterNames[adapterIndex] << " --seed 1 --clock 10:00:00 --speed ";
+                << kAdapterNames[adapterIndex] << " --seed " << randomSeed()
+                << " --clock 10:00:00 --speed ";
         if (speed > 0) {
             command << speed;
         } else {
@@ -201,6 +205,7 @@ TEST(KeyStorm, EveryRunEndsAsDefined) {
         RunSpec spec(storm.script);
         spec.adapter = kAdapters[storm.adapterIndex];
         spec.speed = storm.speed;
+        spec.seed = storm.randomSeed();
         spec.lingerS = storm.lingerS;
         spec.observer = &ellipse;
         const RunResult result = runHeadless(spec);
