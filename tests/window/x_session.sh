@@ -5,6 +5,11 @@
 
 set -euo pipefail
 
+# The system's D-Bus and GL driver libraries that SDL loads keep allocations
+# to the end, which LeakSanitizer would report as the program's; address and
+# undefined-behaviour checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 xvfb_pid="" wm_pid="" app_pid=""
 cleanup() {
