@@ -3,7 +3,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 extern char** environ;
@@ -15,16 +14,10 @@ namespace {
 // Chafa matches symbols on an 8x8 grid per cell.
 constexpr int kSymbolCellPixels = 8;
 
-// SGR's order (red, green, blue) back to the PC's (blue, green, red).
-constexpr std::array<int, 8> kPcOrder = {0, 4, 2, 6, 1, 5, 3, 7};
-
-Rgb colourOf(gint value, ColourDepth depth) {
-    if (value < 0) return Rgb{};
-    if (depth == ColourDepth::Standard16) {
-        return standardColour(kPcOrder[static_cast<std::size_t>(value & 7)] + (value & 8));
-    }
-    return Rgb{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-               static_cast<std::uint8_t>(value)};
+Rgb colourOf(gint packed) {
+    if (packed < 0) return Rgb{};
+    return Rgb{static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 8),
+               static_cast<std::uint8_t>(packed)};
 }
 
 }  // namespace
@@ -77,8 +70,8 @@ Image scaleNearest(const Image& image, int width, int height) {
     return scaled;
 }
 
-GraphicsPainter::GraphicsPainter(PixelMethod method, ColourDepth depth, CellPixels cell)
-    : chafa_(std::make_unique<Chafa>()), method_(method), depth_(depth), cell_(cell) {
+GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
+    : chafa_(std::make_unique<Chafa>()), cell_(cell) {
     chafa_->symbols = chafa_symbol_map_new();
     // Block elements are in every terminal font and tile without gaps.
     chafa_symbol_map_add_by_tags(chafa_->symbols,
@@ -87,9 +80,9 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, ColourDepth depth, CellPixe
                                                               CHAFA_SYMBOL_TAG_SOLID));
     chafa_->config = chafa_canvas_config_new();
     chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-    chafa_canvas_config_set_canvas_mode(chafa_->config, depth == ColourDepth::TrueColour
-                                                            ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                            : CHAFA_CANVAS_MODE_INDEXED_16);
+    // Cells take the picture's exact colours; with 16 colours the grid's
+    // output maps them as it maps text, so cyan is the same cyan in both.
+    chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
     // The median keeps a cell's colours among the picture's own; an average
     // would mix a thin line with the black around it.
@@ -102,7 +95,6 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, ColourDepth depth, CellPixe
         chafa_canvas_config_set_pixel_mode(chafa_->config, method == PixelMethod::Sixel
                                                                ? CHAFA_PIXEL_MODE_SIXELS
                                                                : CHAFA_PIXEL_MODE_KITTY);
-        chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
         chafa_canvas_config_set_cell_geometry(chafa_->config, cell.width, cell.height);
         ChafaTermDb* database = chafa_term_db_get_default();
         chafa_->termInfo = chafa_term_db_detect(database, environ);
@@ -133,8 +125,8 @@ void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, Ce
             chafa_canvas_get_colors_at(canvas, column, row, &foreground, &background);
             const gunichar glyph = chafa_canvas_get_char_at(canvas, column, row);
             grid.at(line, at) = ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
-                                           colourOf(foreground, depth_),
-                                           colourOf(background, depth_)};
+                                           colourOf(foreground),
+                                           colourOf(background)};
         }
     }
 }

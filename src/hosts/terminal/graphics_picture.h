@@ -20,7 +20,7 @@ Image scaleNearest(const Image& image, int width, int height);
 
 class GraphicsPainter {
 public:
-    GraphicsPainter(PixelMethod method, ColourDepth depth, CellPixels cell);
+    GraphicsPainter(PixelMethod method, CellPixels cell);
     ~GraphicsPainter();
     GraphicsPainter(const GraphicsPainter&) = delete;
     GraphicsPainter& operator=(const GraphicsPainter&) = delete;
@@ -34,8 +34,6 @@ public:
 private:
     struct Chafa;
     std::unique_ptr<Chafa> chafa_;
-    PixelMethod method_;
-    ColourDepth depth_;
     CellPixels cell_;
 };
 

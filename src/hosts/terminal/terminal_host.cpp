@@ -64,7 +64,7 @@ public:
     TerminalHost(std::unique_ptr<TerminalSession> session, TerminalCapabilities capabilities,
                  const std::string& earlyInput)
         : session_(std::move(session)), capabilities_(capabilities),
-          painter_(capabilities.method, capabilities.depth, capabilities.cell),
+          painter_(capabilities.method, capabilities.cell),
           start_(std::chrono::steady_clock::now()) {
         size_ = session_->size();
         session_->setDeletesKittyImages(capabilities.method == PixelMethod::Kitty);

@@ -29,7 +29,7 @@ struct sigaction gOldResizeAction {};
 
 // ST first ends any image or string the program was in the middle of writing.
 constexpr char kRestoreSequence[] =
-    "\x1b\\\x1b[?2026l\x1b[0m\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[?1049l";
+    "\x1b\\\x1b[?2026l\x1b[0m\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1049l\x1b[?25h";
 constexpr char kDeleteKittyImages[] = "\x1b_Ga=d,d=A\x1b\\";
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 

@@ -1,0 +1,412 @@
+// The real program in a terminal: a private tmux server gives it a pty of
+// its own, keys go in with send-keys, and capture-pane shows what a user
+// would see, colours included. Each step polls the screen with a bounded
+// timeout; nothing depends on how long a step takes.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kStepTimeoutS = 15.0;
+
+std::string shellOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t count = 0;
+        while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            output.append(buffer.data(), count);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> utf8Characters(const std::string& line) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(line[i]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        characters.push_back(line.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// One cell of the captured pane: its character and its colours, written
+// as "r,g,b" for 24-bit colours, "cN" for the 16 standard ones, "d" default.
+struct Cell {
+    std::string glyph;
+    std::string foreground = "d";
+    std::string background = "d";
+};
+using Screen = std::vector<std::vector<Cell>>;
+
+void applySgr(const std::string& parameters, Cell& pen) {
+    std::vector<int> numbers;
+    std::stringstream stream(parameters);
+    for (std::string part; std::getline(stream, part, ';');) {
+        numbers.push_back(part.empty() ? 0 : std::stoi(part));
+    }
+    if (numbers.empty()) numbers.push_back(0);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int n = numbers[i];
+        if (n == 0) {
+            pen.foreground = pen.background = "d";
+        } else if (n == 38 || n == 48) {
+            std::string& target = n == 38 ? pen.foreground : pen.background;
+            if (i + 4 < numbers.size() + 0 && numbers[i + 1] == 2) {
+                target = std::to_string(numbers[i + 2]) + "," + std::to_string(numbers[i + 3]) +
+                         "," + std::to_string(numbers[i + 4]);
+                i += 4;
+            } else if (i + 2 < numbers.size() && numbers[i + 1] == 5) {
+                target = "c" + std::to_string(numbers[i + 2]);
+                i += 2;
+            }
+        } else if (n >= 30 && n <= 37) {
+            pen.foreground = "c" + std::to_string(n - 30);
+        } else if (n >= 90 && n <= 97) {
+            pen.foreground = "c" + std::to_string(n - 90 + 8);
+        } else if (n >= 40 && n <= 47) {
+            pen.background = "c" + std::to_string(n - 40);
+        } else if (n >= 100 && n <= 107) {
+            pen.background = "c" + std::to_string(n - 100 + 8);
+        } else if (n == 39) {
+            pen.foreground = "d";
+        } else if (n == 49) {
+            pen.background = "d";
+        }
+    }
+}
+
+// capture-pane -e writes a colour only where it changes, lines included.
+Screen parseCapture(const std::string& capture) {
+    Screen screen;
+    Cell pen;
+    for (const std::string& line : splitLines(capture)) {
+        std::vector<Cell> row;
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+                const std::size_t end = line.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+                if (end == std::string::npos) break;
+                if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), pen);
+                i = end + 1;
+                continue;
+            }
+            std::size_t length = 1;
+            const auto lead = static_cast<unsigned char>(line[i]);
+            if (lead >= 0xF0) length = 4;
+            else if (lead >= 0xE0) length = 3;
+            else if (lead >= 0xC0) length = 2;
+            Cell cell = pen;
+            cell.glyph = line.substr(i, length);
+            row.push_back(cell);
+            i += length;
+        }
+        screen.push_back(row);
+    }
+    return screen;
+}
+
+std::string plainText(const Screen& screen) {
+    std::string text;
+    for (const auto& row : screen) {
+        for (const Cell& cell : row) text += cell.glyph;
+        text += '\n';
+    }
+    return text;
+}
+
+// The colours of the 16 text attributes, as each colour depth writes them.
+std::string expectedColour(int index, bool trueColour) {
+    static const std::array<const char*, 16> kRgb = {
+        "0,0,0",     "0,0,170",    "0,170,0",    "0,170,170",  "170,0,0",    "170,0,170",
+        "170,85,0",  "170,170,170", "85,85,85",  "85,85,255",  "85,255,85",  "85,255,255",
+        "255,85,85", "255,85,255", "255,255,85", "255,255,255"};
+    static const std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (trueColour) return kRgb[static_cast<std::size_t>(index)];
+    return "c" + std::to_string(kSgrOrder[static_cast<std::size_t>(index & 7)] + (index & 8));
+}
+
+// The text dump the headless front end writes of the same screen: rows of
+// characters, "--", rows of hex attributes.
+struct TextDump {
+    std::vector<std::vector<std::string>> characters;
+    std::vector<std::vector<int>> attributes;
+};
+
+TextDump headlessDump(const std::string& keysBefore) {
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("kaleidra-dump-" + std::to_string(getpid()) + ".txt");
+    const std::string command = std::string(KALEIDRA_BINARY) + " --frontend headless --keys " +
+                                quoted(keysBefore + "{idle}{text " + path + "}{Esc}");
+    // The run ends when the script is used up; only the dump matters here.
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    const std::vector<std::string> lines = splitLines(readFile(path));
+    std::filesystem::remove(path);
+    TextDump dump;
+    std::size_t i = 0;
+    for (; i < lines.size() && lines[i] != "--"; ++i) dump.characters.push_back(utf8Characters(lines[i]));
+    for (++i; i < lines.size(); ++i) {
+        std::vector<int> row;
+        std::istringstream stream(lines[i]);
+        for (std::string hex; stream >> hex;) row.push_back(std::stoi(hex, nullptr, 16));
+        dump.attributes.push_back(row);
+    }
+    return dump;
+}
+
+// The first difference between the pane and the dump, or "" when they agree
+// cell for cell. A blinking character may be in its hidden phase.
+std::string compareScreen(const Screen& screen, const TextDump& dump, bool trueColour) {
+    if (screen.size() < dump.characters.size()) return "too few rows";
+    for (std::size_t row = 0; row < dump.characters.size(); ++row) {
+        if (screen[row].size() != dump.characters[row].size()) {
+            return "row " + std::to_string(row) + " has " + std::to_string(screen[row].size()) +
+                   " cells";
+        }
+        for (std::size_t column = 0; column < dump.characters[row].size(); ++column) {
+            const Cell& cell = screen[row][column];
+            const int attribute = dump.attributes[row][column];
+            const std::string& glyph = dump.characters[row][column];
+            const bool blinking = attribute & 0x80;
+            const std::string where = " at " + std::to_string(row) + "," + std::to_string(column);
+            if (cell.glyph != glyph && !(blinking && cell.glyph == " ")) {
+                return "'" + cell.glyph + "' instead of '" + glyph + "'" + where;
+            }
+            if (cell.background != expectedColour((attribute >> 4) & 7, trueColour)) {
+                return "background " + cell.background + where;
+            }
+            if (cell.glyph != " " && cell.foreground != expectedColour(attribute & 15, trueColour)) {
+                return "foreground " + cell.foreground + where;
+            }
+        }
+    }
+    return "";
+}
+
+class TmuxTerminal {
+public:
+    TmuxTerminal(const std::string& environment, const std::string& arguments) {
+        static int counter = 0;
+        socket_ = "kaleidra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        folder_ = std::filesystem::temp_directory_path() / socket_;
+        std::filesystem::create_directories(folder_);
+        const std::string f = folder_.string();
+        std::ofstream script(folder_ / "run.sh");
+        script << "cd " << quoted(f) << "\n"
+               << "stty -g > before\n"
+               << "env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
+               << quoted(KALEIDRA_BINARY) << " " << arguments << "\n"
+               << "code=$?\n"
+               << "stty -g > after\n"
+               << "printf 'after the run\\n'\n"
+               << "echo $code > status\n"
+               // A live pane keeps its screen for the checks after the run.
+               << "exec sleep 600\n";
+        script.close();
+        tmux("start-server \\; set -g status off \\; "
+             "new-session -d -x 80 -y 25 -s k " + quoted("sh " + (folder_ / "run.sh").string()));
+    }
+
+    ~TmuxTerminal() {
+        tmux("kill-server");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string tmux(const std::string& arguments) const {
+        return shellOutput("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+    }
+
+    void send(const std::string& keys) const { tmux("send-keys -t k " + keys); }
+
+    Screen capture() const { return parseCapture(tmux("capture-pane -p -e -N -t k")); }
+
+    // Polls until `done` holds; false after the timeout.
+    bool waitFor(const std::function<bool()>& done) const {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(kStepTimeoutS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    // Waits until the pane shows the dump; on a timeout says what differs.
+    ::testing::AssertionResult showsDump(const TextDump& dump, bool trueColour) const {
+        std::string difference;
+        Screen last;
+        const bool same = waitFor([&] {
+            last = capture();
+            difference = compareScreen(last, dump, trueColour);
+            return difference.empty();
+        });
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << difference << "\n" << plainText(last);
+    }
+
+    std::optional<int> status() const {
+        const std::string text = readFile(folder_ / "status");
+        if (text.empty()) return std::nullopt;
+        return std::stoi(text);
+    }
+    bool waitForEnd() const { return waitFor([&] { return status().has_value(); }); }
+    std::string file(const char* name) const { return readFile(folder_ / name); }
+    int pid() const { return std::stoi(file("pid")); }
+
+    // The terminal as the program found it: main screen, cursor on, modes.
+    void expectRestored() const {
+        EXPECT_FALSE(file("before").empty());
+        EXPECT_EQ(file("before"), file("after"));
+        EXPECT_EQ(tmux("display -p -t k '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+        // Text written after the run comes in the terminal's default colours.
+        const Screen screen = capture();
+        bool found = false;
+        for (const auto& row : screen) {
+            std::string text;
+            for (const Cell& cell : row) text += cell.glyph;
+            if (text.starts_with("after the run")) {
+                found = true;
+                EXPECT_EQ(row[0].foreground, "d");
+                EXPECT_EQ(row[0].background, "d");
+            }
+        }
+        EXPECT_TRUE(found) << plainText(screen);
+    }
+
+private:
+    std::string socket_;
+    std::filesystem::path folder_;
+};
+
+bool tmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
+
+bool containsText(const Screen& screen, const std::string& text) {
+    return plainText(screen).find(text) != std::string::npos;
+}
+
+TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const TextDump menu = headlessDump("");
+    const TextDump help = headlessDump("98{Enter}");
+    TmuxTerminal terminal("COLORTERM=truecolor", "--seed 7");
+
+    EXPECT_TRUE(terminal.showsDump(menu, true));
+    EXPECT_EQ(terminal.tmux("display -p -t k '#{cursor_flag} #{cursor_x},#{cursor_y}'"),
+              "1 35,22\n");
+
+    terminal.send("9 8 Enter");
+    EXPECT_TRUE(terminal.showsDump(help, true));
+
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+
+    // The galaxy: palette 1's cyan, magenta and grey on black, and no other
+    // colour anywhere on the screen.
+    terminal.send("1 2 Enter");
+    const std::vector<std::string> galaxy = {"0,0,0", "0,170,170", "170,0,170", "170,170,170"};
+    std::string stray;
+    ASSERT_TRUE(terminal.waitFor([&] {
+        bool seen[4] = {};
+        stray.clear();
+        for (const auto& row : terminal.capture()) {
+            for (const Cell& cell : row) {
+                for (const std::string* colour : {&cell.foreground, &cell.background}) {
+                    const auto at = std::find(galaxy.begin(), galaxy.end(), *colour);
+                    if (at == galaxy.end()) stray = *colour;
+                    else seen[at - galaxy.begin()] = true;
+                }
+            }
+        }
+        return stray.empty() && seen[1] && seen[2] && seen[3];
+    })) << "stray colour " << stray << "\n" << plainText(terminal.capture());
+
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("0 0 Enter");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "Are you sure?"); }));
+    terminal.send("y");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+    terminal.expectRestored();
+}
+
+struct EndingCase {
+    const char* name;
+    const char* keysOrSignal;  // keys for send-keys, or a signal's name
+    bool signal;
+    int status;
+};
+
+// However the run ends, during an effect that runs until a key, the terminal
+// comes back as it was. The 16-colour output is checked on the way.
+TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const TextDump menu = headlessDump("");
+    const EndingCase cases[] = {
+        {"SIGTERM", "TERM", true, 128 + 15},
+        {"SIGHUP", "HUP", true, 128 + 1},
+        {"SIGINT", "INT", true, 128 + 2},
+        {"Ctrl+C", "C-c", false, 130},
+        {"Esc", "Escape", false, 0},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxTerminal terminal("-u COLORTERM", "--seed 7");
+        ASSERT_TRUE(terminal.showsDump(menu, false));
+        terminal.send("1 3 Enter");
+        ASSERT_TRUE(terminal.waitFor([&] { return !containsText(terminal.capture(), "MAIN MENU"); }));
+        if (c.signal) {
+            ASSERT_EQ(std::system(("kill -" + std::string(c.keysOrSignal) + " " +
+                                   std::to_string(terminal.pid())).c_str()), 0);
+        } else {
+            terminal.send(c.keysOrSignal);
+        }
+        ASSERT_TRUE(terminal.waitForEnd());
+        EXPECT_EQ(terminal.status(), c.status);
+        terminal.expectRestored();
+    }
+}
+
+}  // namespace
