@@ -69,7 +69,9 @@ TEST(TerminalKeyDecoder, DecodesBytesIntoPcKeys) {
         {"cell size reply", "\x1b[6;16;8t", {}},
         {"cursor position reply", "\x1b[12;40R", {}},
         {"graphics reply", "\x1b_Gi=31;OK\x1b\\", {}},
-        {"mixed", "1\x1b[B2\r", {characterKey('1'), extendedKey(scan::kDown), characterKey('2'), enterKey()}},
+        {"mixed",
+         "1\x1b[B2\r",
+         {characterKey('1'), extendedKey(scan::kDown), characterKey('2'), enterKey()}},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.name;

@@ -123,8 +123,8 @@ TEST(TerminalGraphics, PictureFitsAtFourToThree) {
         {25, 80, 2.0, {0, 6, 25, 67}},
         {40, 120, 2.0, {0, 6, 40, 107}},
         {60, 200, 2.0, {0, 20, 60, 160}},
-        {50, 80, 2.0, {10, 0, 30, 80}},   // narrow: the width limits
-        {24, 80, 2.5, {0, 0, 24, 80}},    // taller cells: exactly 80 wide
+        {50, 80, 2.0, {10, 0, 30, 80}},  // narrow: the width limits
+        {24, 80, 2.5, {0, 0, 24, 80}},   // taller cells: exactly 80 wide
     };
     for (const FitCase& c : cases) {
         const Placement place = fitPicture(c.rows, c.columns, c.cellAspect);
@@ -156,10 +156,10 @@ TEST(TerminalGraphics, SymbolsKeepExactColours) {
     CellGrid grid(1, 2);
     painter.drawSymbols(image, Placement{0, 0, 1, 2}, grid);
     for (const ScreenCell& cell : grid.cells) {
-        const bool upperHalfCyan = cell.glyph == U'\u2580' && cell.foreground == cyan &&
-                                   cell.background == magenta;
-        const bool lowerHalfMagenta = cell.glyph == U'\u2584' && cell.foreground == magenta &&
-                                      cell.background == cyan;
+        const bool upperHalfCyan =
+            cell.glyph == U'\u2580' && cell.foreground == cyan && cell.background == magenta;
+        const bool lowerHalfMagenta =
+            cell.glyph == U'\u2584' && cell.foreground == magenta && cell.background == cyan;
         EXPECT_TRUE(upperHalfCyan || lowerHalfMagenta)
             << "glyph " << static_cast<unsigned>(cell.glyph) << " on " << int(cell.foreground.r)
             << "," << int(cell.foreground.g) << "," << int(cell.foreground.b) << " / "

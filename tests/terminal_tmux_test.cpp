@@ -62,9 +62,12 @@ std::vector<std::string> utf8Characters(const std::string& line) {
     for (std::size_t i = 0; i < line.size();) {
         std::size_t length = 1;
         const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
         characters.push_back(line.substr(i, length));
         i += length;
     }
@@ -133,9 +136,12 @@ Screen parseCapture(const std::string& capture) {
             }
             std::size_t length = 1;
             const auto lead = static_cast<unsigned char>(line[i]);
-            if (lead >= 0xF0) length = 4;
-            else if (lead >= 0xE0) length = 3;
-            else if (lead >= 0xC0) length = 2;
+            if (lead >= 0xF0)
+                length = 4;
+            else if (lead >= 0xE0)
+                length = 3;
+            else if (lead >= 0xC0)
+                length = 2;
             Cell cell = pen;
             cell.glyph = line.substr(i, length);
             row.push_back(cell);
@@ -158,9 +164,9 @@ std::string plainText(const Screen& screen) {
 // The colours of the 16 text attributes, as each colour depth writes them.
 std::string expectedColour(int index, bool trueColour) {
     static const std::array<const char*, 16> kRgb = {
-        "0,0,0",     "0,0,170",    "0,170,0",    "0,170,170",  "170,0,0",    "170,0,170",
-        "170,85,0",  "170,170,170", "85,85,85",  "85,85,255",  "85,255,85",  "85,255,255",
-        "255,85,85", "255,85,255", "255,255,85", "255,255,255"};
+        "0,0,0",     "0,0,170",     "0,170,0",    "0,170,170",  "170,0,0",   "170,0,170",
+        "170,85,0",  "170,170,170", "85,85,85",   "85,85,255",  "85,255,85", "85,255,255",
+        "255,85,85", "255,85,255",  "255,255,85", "255,255,255"};
     static const std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
     if (trueColour) return kRgb[static_cast<std::size_t>(index)];
     return "c" + std::to_string(kSgrOrder[static_cast<std::size_t>(index & 7)] + (index & 8));
@@ -184,7 +190,8 @@ TextDump headlessDump(const std::string& keysBefore) {
     std::filesystem::remove(path);
     TextDump dump;
     std::size_t i = 0;
-    for (; i < lines.size() && lines[i] != "--"; ++i) dump.characters.push_back(utf8Characters(lines[i]));
+    for (; i < lines.size() && lines[i] != "--"; ++i)
+        dump.characters.push_back(utf8Characters(lines[i]));
     for (++i; i < lines.size(); ++i) {
         std::vector<int> row;
         std::istringstream stream(lines[i]);
@@ -215,7 +222,8 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, bool trueC
             if (cell.background != expectedColour((attribute >> 4) & 7, trueColour)) {
                 return "background " + cell.background + where;
             }
-            if (cell.glyph != " " && cell.foreground != expectedColour(attribute & 15, trueColour)) {
+            if (cell.glyph != " " &&
+                cell.foreground != expectedColour(attribute & 15, trueColour)) {
                 return "foreground " + cell.foreground + where;
             }
         }
@@ -243,8 +251,10 @@ public:
                // A live pane keeps its screen for the checks after the run.
                << "exec sleep 600\n";
         script.close();
-        tmux("start-server \\; set -g status off \\; "
-             "new-session -d -x 80 -y 25 -s k " + quoted("sh " + (folder_ / "run.sh").string()));
+        tmux(
+            "start-server \\; set -g status off \\; "
+            "new-session -d -x 80 -y 25 -s k " +
+            quoted("sh " + (folder_ / "run.sh").string()));
     }
 
     ~TmuxTerminal() {
@@ -263,8 +273,8 @@ public:
 
     // Polls until `done` holds; false after the timeout.
     bool waitFor(const std::function<bool()>& done) const {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration<double>(kStepTimeoutS);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kStepTimeoutS);
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -290,7 +300,9 @@ public:
         if (text.empty()) return std::nullopt;
         return std::stoi(text);
     }
-    bool waitForEnd() const { return waitFor([&] { return status().has_value(); }); }
+    bool waitForEnd() const {
+        return waitFor([&] { return status().has_value(); });
+    }
     std::string file(const char* name) const { return readFile(folder_ / name); }
     int pid() const { return std::stoi(file("pid")); }
 
@@ -355,17 +367,22 @@ TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
             for (const Cell& cell : row) {
                 for (const std::string* colour : {&cell.foreground, &cell.background}) {
                     const auto at = std::find(galaxy.begin(), galaxy.end(), *colour);
-                    if (at == galaxy.end()) stray = *colour;
-                    else seen[at - galaxy.begin()] = true;
+                    if (at == galaxy.end())
+                        stray = *colour;
+                    else
+                        seen[at - galaxy.begin()] = true;
                 }
             }
         }
         return stray.empty() && seen[1] && seen[2] && seen[3];
-    })) << "stray colour " << stray << "\n" << plainText(terminal.capture());
+    })) << "stray colour "
+        << stray << "\n"
+        << plainText(terminal.capture());
 
     ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
     terminal.send("0 0 Enter");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "Are you sure?"); }));
+    ASSERT_TRUE(
+        terminal.waitFor([&] { return containsText(terminal.capture(), "Are you sure?"); }));
     terminal.send("y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -385,10 +402,8 @@ TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     const TextDump menu = headlessDump("");
     const EndingCase cases[] = {
-        {"SIGTERM", "TERM", true, 128 + 15},
-        {"SIGHUP", "HUP", true, 128 + 1},
-        {"SIGINT", "INT", true, 128 + 2},
-        {"Ctrl+C", "C-c", false, 130},
+        {"SIGTERM", "TERM", true, 128 + 15}, {"SIGHUP", "HUP", true, 128 + 1},
+        {"SIGINT", "INT", true, 128 + 2},    {"Ctrl+C", "C-c", false, 130},
         {"Esc", "Escape", false, 0},
     };
     for (const EndingCase& c : cases) {
@@ -396,10 +411,13 @@ TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
         TmuxTerminal terminal("-u COLORTERM", "--seed 7");
         ASSERT_TRUE(terminal.showsDump(menu, false));
         terminal.send("1 3 Enter");
-        ASSERT_TRUE(terminal.waitFor([&] { return !containsText(terminal.capture(), "MAIN MENU"); }));
+        ASSERT_TRUE(
+            terminal.waitFor([&] { return !containsText(terminal.capture(), "MAIN MENU"); }));
         if (c.signal) {
             ASSERT_EQ(std::system(("kill -" + std::string(c.keysOrSignal) + " " +
-                                   std::to_string(terminal.pid())).c_str()), 0);
+                                   std::to_string(terminal.pid()))
+                                      .c_str()),
+                      0);
         } else {
             terminal.send(c.keysOrSignal);
         }

@@ -23,7 +23,8 @@ struct CellGrid {
 
     CellGrid() = default;
     CellGrid(int rowCount, int columnCount, ScreenCell fill = {})
-        : rows(rowCount), columns(columnCount),
+        : rows(rowCount),
+          columns(columnCount),
           cells(static_cast<std::size_t>(rowCount * columnCount), fill) {}
 
     ScreenCell& at(int row, int column) {

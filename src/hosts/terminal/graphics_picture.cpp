@@ -74,10 +74,10 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
     : chafa_(std::make_unique<Chafa>()), cell_(cell) {
     chafa_->symbols = chafa_symbol_map_new();
     // Block elements are in every terminal font and tile without gaps.
-    chafa_symbol_map_add_by_tags(chafa_->symbols,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                              CHAFA_SYMBOL_TAG_SPACE |
-                                                              CHAFA_SYMBOL_TAG_SOLID));
+    chafa_symbol_map_add_by_tags(
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
+                                     CHAFA_SYMBOL_TAG_SOLID));
     chafa_->config = chafa_canvas_config_new();
     chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
     // Cells take the picture's exact colours; with 16 colours the grid's
@@ -109,8 +109,8 @@ GraphicsPainter::~GraphicsPainter() = default;
 void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, CellGrid& grid) {
     // Handing chafa the picture at its working size keeps it from blending
     // neighbouring pixels: the emulated colours stay exact.
-    const Image scaled = scaleNearest(image, place.columns * kSymbolCellPixels,
-                                      place.rows * kSymbolCellPixels);
+    const Image scaled =
+        scaleNearest(image, place.columns * kSymbolCellPixels, place.rows * kSymbolCellPixels);
     ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8,
                                  reinterpret_cast<const guint8*>(scaled.pixels.data()),
@@ -125,8 +125,7 @@ void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, Ce
             chafa_canvas_get_colors_at(canvas, column, row, &foreground, &background);
             const gunichar glyph = chafa_canvas_get_char_at(canvas, column, row);
             grid.at(line, at) = ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
-                                           colourOf(foreground),
-                                           colourOf(background)};
+                                           colourOf(foreground), colourOf(background)};
         }
     }
 }

@@ -37,35 +37,65 @@ std::uint8_t modifiersOf(int parameter) {
 
 std::optional<std::uint8_t> letterKeyScan(char letter) {
     switch (letter) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    case 'D': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    case 'P': return scan::kF1;
-    case 'Q': return static_cast<std::uint8_t>(scan::kF1 + 1);
-    case 'R': return static_cast<std::uint8_t>(scan::kF1 + 2);
-    case 'S': return static_cast<std::uint8_t>(scan::kF1 + 3);
-    default: return std::nullopt;
+        case 'A':
+            return scan::kUp;
+        case 'B':
+            return scan::kDown;
+        case 'C':
+            return scan::kRight;
+        case 'D':
+            return scan::kLeft;
+        case 'H':
+            return scan::kHome;
+        case 'F':
+            return scan::kEnd;
+        case 'P':
+            return scan::kF1;
+        case 'Q':
+            return static_cast<std::uint8_t>(scan::kF1 + 1);
+        case 'R':
+            return static_cast<std::uint8_t>(scan::kF1 + 2);
+        case 'S':
+            return static_cast<std::uint8_t>(scan::kF1 + 3);
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<std::uint8_t> tildeKeyScan(int number) {
     switch (number) {
-    case 1: case 7: return scan::kHome;
-    case 2: return kScanInsert;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
-    case 5: return kScanPageUp;
-    case 6: return kScanPageDown;
-    case 11: case 12: case 13: case 14: case 15:
-        return static_cast<std::uint8_t>(scan::kF1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21:
-        return static_cast<std::uint8_t>(scan::kF1 + 5 + number - 17);
-    case 23: return scan::kF11;
-    case 24: return scan::kF12;
-    default: return std::nullopt;
+        case 1:
+        case 7:
+            return scan::kHome;
+        case 2:
+            return kScanInsert;
+        case 3:
+            return scan::kDel;
+        case 4:
+        case 8:
+            return scan::kEnd;
+        case 5:
+            return kScanPageUp;
+        case 6:
+            return kScanPageDown;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return static_cast<std::uint8_t>(scan::kF1 + number - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return static_cast<std::uint8_t>(scan::kF1 + 5 + number - 17);
+        case 23:
+            return scan::kF11;
+        case 24:
+            return scan::kF12;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -89,7 +119,8 @@ void decodeCsi(std::string_view parameters, char final, std::vector<KeyEvent>& k
     }
     const std::uint8_t modifiers = numbers.size() > 1 ? modifiersOf(numbers[1]) : 0;
     if (final == '~') {
-        if (auto scanCode = tildeKeyScan(numbers[0])) keys.push_back(extendedKey(*scanCode, modifiers));
+        if (auto scanCode = tildeKeyScan(numbers[0]))
+            keys.push_back(extendedKey(*scanCode, modifiers));
         return;
     }
     if (final == 'Z') {
@@ -103,14 +134,21 @@ void decodeCsi(std::string_view parameters, char final, std::vector<KeyEvent>& k
 
 KeyEvent controlKey(std::uint8_t code) {
     switch (code) {
-    case '\r': case '\n': return enterKey();
-    case '\t': return tabKey();
-    case 8: case 127: return backspaceKey();
-    default: break;
+        case '\r':
+        case '\n':
+            return enterKey();
+        case '\t':
+            return tabKey();
+        case 8:
+        case 127:
+            return backspaceKey();
+        default:
+            break;
     }
     if (code >= 1 && code <= 26) {
         // Ctrl+letter: the letter's key, as the PC reports it.
-        return KeyEvent{code, characterKey(static_cast<std::uint8_t>('a' + code - 1)).scanCode, kCtrl};
+        return KeyEvent{code, characterKey(static_cast<std::uint8_t>('a' + code - 1)).scanCode,
+                        kCtrl};
     }
     return characterKey(code, kCtrl);
 }
@@ -156,7 +194,8 @@ std::size_t KeyDecoder::decodeFront(std::vector<KeyEvent>& keys) const {
             if (text[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
                 if (text.size() < 4) return 0;
                 if (text[3] >= 'A' && text[3] <= 'E') {
-                    keys.push_back(extendedKey(static_cast<std::uint8_t>(scan::kF1 + text[3] - 'A')));
+                    keys.push_back(
+                        extendedKey(static_cast<std::uint8_t>(scan::kF1 + text[3] - 'A')));
                 }
                 return 4;
             }
@@ -213,7 +252,8 @@ std::size_t KeyDecoder::decodeFront(std::vector<KeyEvent>& keys) const {
         if ((next & 0xC0) != 0x80) return i;  // broken: drop what came so far
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    if (auto code = unicodeToCp437(codePoint); code && *code != 0) keys.push_back(characterKey(*code));
+    if (auto code = unicodeToCp437(codePoint); code && *code != 0)
+        keys.push_back(characterKey(*code));
     return length;
 }
 

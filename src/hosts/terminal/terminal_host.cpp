@@ -63,7 +63,8 @@ class TerminalHost : public Host {
 public:
     TerminalHost(std::unique_ptr<TerminalSession> session, TerminalCapabilities capabilities,
                  const std::string& earlyInput)
-        : session_(std::move(session)), capabilities_(capabilities),
+        : session_(std::move(session)),
+          capabilities_(capabilities),
           painter_(capabilities.method, capabilities.cell),
           start_(std::chrono::steady_clock::now()) {
         size_ = session_->size();
@@ -153,7 +154,8 @@ private:
         double wakeS = kForever;
         if (drawPending_) wakeS = std::min(wakeS, lastDrawS_ + kMinDrawIntervalS);
         if (haveFrame_ && blinks_) {
-            wakeS = std::min(wakeS, (std::floor(now() / kBlinkHalfPeriodS) + 1) * kBlinkHalfPeriodS);
+            wakeS =
+                std::min(wakeS, (std::floor(now() / kBlinkHalfPeriodS) + 1) * kBlinkHalfPeriodS);
         }
         if (decoder_.hasPending()) wakeS = std::min(wakeS, lastByteS_ + kEscapeTimeoutS);
         return wakeS;
@@ -251,8 +253,8 @@ private:
     bool drawnBlinkVisible_ = true;
     double lastDrawS_ = -kForever;
     CellGrid shown_;
-    bool imageShown_ = false;   // a sixel or kitty image is on the screen
-    bool imageDrawn_ = false;   // ... and it shows imageVersion_ at the current size
+    bool imageShown_ = false;  // a sixel or kitty image is on the screen
+    bool imageDrawn_ = false;  // ... and it shows imageVersion_ at the current size
     std::uint64_t imageVersion_ = 0;
 };
 
@@ -277,7 +279,8 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
     capabilities.method = choosePixelMethod(replies, std::getenv("KALEIDRA_GRAPHICS"));
     capabilities.cell = replies.cell;
     if (capabilities.cell.width <= 0) capabilities.cell = session.size().cell;
-    if (capabilities.cell.width <= 0 || capabilities.cell.height <= 0) capabilities.cell = kAssumedCell;
+    if (capabilities.cell.width <= 0 || capabilities.cell.height <= 0)
+        capabilities.cell = kAssumedCell;
     return capabilities;
 }
 

@@ -28,8 +28,11 @@ std::array<struct sigaction, kEndingSignals.size()> gOldEndingActions{};
 struct sigaction gOldResizeAction {};
 
 // ST first ends any image or string the program was in the middle of writing.
+// The alternate screen is cleared before it is left: a terminal resized
+// meanwhile may otherwise show its rows beyond the old size on the main screen.
 constexpr char kRestoreSequence[] =
-    "\x1b\\\x1b[?2026l\x1b[0m\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1049l\x1b[?25h";
+    "\x1b\\\x1b[?2026l\x1b[0m\x1b[2J\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1049l\x1b[?"
+    "25h";
 constexpr char kDeleteKittyImages[] = "\x1b_Ga=d,d=A\x1b\\";
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 
@@ -116,8 +119,8 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& error) {
     }
     termios raw = gSavedModes;
     // Every key as it is typed, Ctrl+C and Ctrl+S included, nothing echoed.
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;

@@ -18,9 +18,9 @@ struct TerminalSize {
 };
 
 enum class InputState {
-    Quiet,     // the wait timed out or a signal woke it
-    Ready,     // bytes can be read
-    HungUp,    // the terminal is gone
+    Quiet,   // the wait timed out or a signal woke it
+    Ready,   // bytes can be read
+    HungUp,  // the terminal is gone
 };
 
 class TerminalSession {
