@@ -168,6 +168,31 @@ TEST(RasterExactness, EllipsesMatchTheWideDecisionWalk) {
     }
 }
 
+// Small ellipses take their own path: every radius pair on it and just past
+// it, at every position from wholly off the canvas over each edge to wholly
+// on it.
+TEST(RasterExactness, SmallEllipsesMatchAtEveryPositionNearTheEdges) {
+    constexpr int kLargestRadius = 10;
+    for (const auto& [w, h] : {std::pair{23, 17}, std::pair{9, 5}}) {
+        for (int rx = 1; rx <= kLargestRadius; ++rx) {
+            for (int ry = 1; ry <= kLargestRadius; ++ry) {
+                for (int cy = -ry - 1; cy <= h + ry; ++cy) {
+                    for (int cx = -rx - 1; cx <= w + rx; ++cx) {
+                        Canvas fast(w, h), reference(w, h);
+                        const long written = rasterEllipse(fast.surface(), cx, cy, rx, ry, 5);
+                        const long expected = referenceEllipse(reference, cx, cy, rx, ry, 5);
+                        ASSERT_EQ(fast.pixels, reference.pixels)
+                            << "ellipse " << cx << "," << cy << " " << rx << "x" << ry << " on "
+                            << w << "x" << h;
+                        ASSERT_EQ(written, expected)
+                            << "ellipse " << cx << "," << cy << " " << rx << "x" << ry;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Random scenes of ellipses, segments and scattered pixels, filled from
 // random seeds with paint equal to, or other than, the border colour, and
 // with the paint already present inside.

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "display/raster.h"
 
@@ -59,7 +62,7 @@ struct QuadrantPlotter {
 // does. Every term is updated by addition; the values are those of the closed
 // forms, step for step.
 template <typename Int, typename Plotter>
-void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
+constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     const Int rx2 = static_cast<Int>(radiusX) * radiusX;
     const Int ry2 = static_cast<Int>(radiusY) * radiusY;
     long x = 0;
@@ -106,6 +109,89 @@ void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     }
 }
 
+// Small ellipses, the effects' sparks and dots, are drawn from offset lists
+// made at compile time by the same walk: no decisions left at run time.
+constexpr unsigned kSmallRadiusLimit = 8;  // radii 1 .. 8 on both axes
+// Four pixels per plot, at most x + y + 2 plots.
+constexpr int kSmallOutlineCapacity = 4 * (2 * kSmallRadiusLimit + 2);
+
+struct PixelOffset {
+    std::int8_t dx, dy;
+};
+
+struct SmallOutline {
+    int count = 0;
+    PixelOffset at[kSmallOutlineCapacity]{};
+};
+
+// Records what QuadrantPlotter<false> writes, in the same order and with any
+// repeats, so the counts agree with the walk's.
+struct OffsetRecorder {
+    SmallOutline& outline;
+    constexpr void put(long x, long y) {
+        outline.at[outline.count++] = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
+    }
+    constexpr void mirrored(long x, long y) {
+        put(x, y);
+        if (x != 0) put(-x, y);
+        if (y != 0) put(x, -y);
+        if (x != 0 && y != 0) put(-x, -y);
+    }
+};
+
+using SmallOutlineTable =
+    std::array<std::array<SmallOutline, kSmallRadiusLimit>, kSmallRadiusLimit>;
+
+constexpr SmallOutlineTable makeSmallOutlines() {
+    SmallOutlineTable table{};
+    for (int rx = 1; rx <= static_cast<int>(kSmallRadiusLimit); ++rx) {
+        for (int ry = 1; ry <= static_cast<int>(kSmallRadiusLimit); ++ry) {
+            OffsetRecorder recorder{table[rx - 1][ry - 1]};
+            walkQuadrant<std::int64_t>(recorder, rx, ry);
+        }
+    }
+    return table;
+}
+
+constexpr SmallOutlineTable kSmallOutlines = makeSmallOutlines();
+
+// Wholly on the surface: one store per pixel, offsets and count known at
+// compile time.
+template <int RadiusX, int RadiusY>
+long drawSmallOutline(std::uint8_t* centre, long width, std::uint8_t colour) {
+    constexpr const SmallOutline& outline = kSmallOutlines[RadiusX - 1][RadiusY - 1];
+    constexpr int count = outline.count;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((centre[kSmallOutlines[RadiusX - 1][RadiusY - 1].at[I].dy * width +
+                 kSmallOutlines[RadiusX - 1][RadiusY - 1].at[I].dx] = colour),
+         ...);
+    }
+    (std::make_index_sequence<count>{});
+    return count;
+}
+
+using SmallOutlineDrawer = long (*)(std::uint8_t* centre, long width, std::uint8_t colour);
+
+constexpr auto kSmallOutlineDrawers = []<std::size_t... Pair>(std::index_sequence<Pair...>) {
+    constexpr int n = kSmallRadiusLimit;
+    return std::array<SmallOutlineDrawer, sizeof...(Pair)>{
+        &drawSmallOutline<Pair / n + 1, Pair % n + 1>...};
+}
+(std::make_index_sequence<kSmallRadiusLimit * kSmallRadiusLimit>{});
+
+[[gnu::noinline]] long drawSmallOutlineClipped(PixelSurface s, int cx, int cy,
+                                               const SmallOutline& outline, std::uint8_t colour) {
+    long written = 0;
+    for (int i = 0; i < outline.count; ++i) {
+        const long x = static_cast<long>(cx) + outline.at[i].dx;
+        const long y = static_cast<long>(cy) + outline.at[i].dy;
+        if (x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
+        s.pixels[y * s.width + x] = colour;
+        ++written;
+    }
+    return written;
+}
+
 template <bool Clipped>
 long walkEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radiusY,
                  std::uint8_t colour) {
@@ -118,10 +204,8 @@ long walkEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radiusY,
     return plot.written;
 }
 
-}  // namespace
-
-long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radiusY,
-                   std::uint8_t colour) {
+[[gnu::noinline]] long drawLargeEllipse(PixelSurface surface, int cx, int cy, int radiusX,
+                                        int radiusY, std::uint8_t colour) {
     if (radiusX == 0 || radiusY == 0) {
         return rasterSegment(surface, cx - radiusX, cy - radiusY, cx + radiusX, cy + radiusY,
                              colour);
@@ -133,6 +217,24 @@ long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radius
     }
     if (right < 0 || bottom < 0 || left >= surface.width || top >= surface.height) return 0;
     return walkEllipse<true>(surface, cx, cy, radiusX, radiusY, colour);
+}
+
+}  // namespace
+
+long rasterEllipse(PixelSurface surface, int cx, int cy, int radiusX, int radiusY,
+                   std::uint8_t colour) {
+    if (static_cast<unsigned>(radiusX) - 1u < kSmallRadiusLimit &&
+        static_cast<unsigned>(radiusY) - 1u < kSmallRadiusLimit) {
+        if (cx >= radiusX && cy >= radiusY && cx < surface.width - radiusX &&
+            cy < surface.height - radiusY) {
+            std::uint8_t* centre = surface.pixels + static_cast<long>(cy) * surface.width + cx;
+            return kSmallOutlineDrawers[(radiusX - 1) * kSmallRadiusLimit + radiusY - 1](
+                centre, surface.width, colour);
+        }
+        return drawSmallOutlineClipped(surface, cx, cy, kSmallOutlines[radiusX - 1][radiusY - 1],
+                                       colour);
+    }
+    return drawLargeEllipse(surface, cx, cy, radiusX, radiusY, colour);
 }
 
 }  // namespace kaleidra
