@@ -8,8 +8,8 @@
 
 #include "app/run.h"
 #include "display/failure.h"
-#include "hosts/headless/headless_host.h"
 #include "fuzz_input.h"
+#include "hosts/headless/headless_host.h"
 
 using namespace kaleidra;
 using namespace kaleidra::fuzz;
