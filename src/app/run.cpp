@@ -181,6 +181,9 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
         if (options.screenshot) outputErrors += writeCapture(frame, true, *options.screenshot);
         if (options.textDump) outputErrors += writeCapture(frame, false, *options.textDump);
     });
+    // Restore the terminal (or close the window) before anything is printed,
+    // so the messages land on the normal screen.
+    realHost.reset();
     if (outcome.failed) err << outcome.message << "\n";
     if (outcome.status == 3) err << "kaleidra: " << outcome.message << "\n";
     outputErrors = headless.captureErrors() + outputErrors;
