@@ -1,5 +1,6 @@
 // The 32-bit expansion of a graphics frame shows every pixel in the colour
-// the RGB rendering gives it, including the pixels past the last whole word.
+// the RGB rendering gives it: in whole blocks, in the pixels past the last
+// whole block, and in frames smaller than one block.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 TEST(FrameArgb, MatchesTheRgbRenderingPixelForPixel) {
     std::mt19937 random(5);
-    for (const int width : {320, 13}) {
+    for (const int width : {320, 13, 9}) {
         const int height = 7;
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height);
         for (auto& index : indices) index = static_cast<std::uint8_t>(random());
