@@ -193,6 +193,30 @@ TEST(RasterExactness, SmallEllipsesMatchAtEveryPositionNearTheEdges) {
     }
 }
 
+// Large ellipses partly off the surface skip the rows above and below it and
+// stop where both columns have left it: centres stepped across every edge,
+// round and flat radii, some reaching far past the surface.
+TEST(RasterExactness, ClippedLargeEllipsesMatchAcrossTheEdges) {
+    constexpr std::pair<int, int> kRadii[] = {{9, 9},    {40, 40},  {101, 101},  {180, 180},
+                                              {60, 13},  {13, 60},  {250, 37},   {37, 250},
+                                              {9, 1000}, {1000, 9}, {9000, 8500}};
+    for (const auto& [w, h] : {std::pair{320, 200}, std::pair{37, 23}}) {
+        for (const auto& [rx, ry] : kRadii) {
+            for (int cy = -ry - 2; cy <= h + ry + 2; cy += std::max(1, (h + 2 * ry) / 23)) {
+                for (int cx = -rx - 2; cx <= w + rx + 2; cx += std::max(1, (w + 2 * rx) / 29)) {
+                    Canvas fast(w, h), reference(w, h);
+                    const long written = rasterEllipse(fast.surface(), cx, cy, rx, ry, 7);
+                    const long expected = referenceEllipse(reference, cx, cy, rx, ry, 7);
+                    ASSERT_EQ(fast.pixels, reference.pixels)
+                        << "ellipse " << cx << "," << cy << " " << rx << "x" << ry;
+                    ASSERT_EQ(written, expected)
+                        << "ellipse " << cx << "," << cy << " " << rx << "x" << ry;
+                }
+            }
+        }
+    }
+}
+
 // Random scenes of ellipses, segments and scattered pixels, filled from
 // random seeds with paint equal to, or other than, the border colour, and
 // with the paint already present inside.

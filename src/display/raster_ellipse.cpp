@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "display/raster.h"
@@ -24,6 +26,14 @@ struct QuadrantPlotter {
     long cx, cy;
     std::uint8_t colour;
     long written = 0;
+
+    // Past these offsets from the centre both mirror images are off the surface.
+    long lastVisibleColumn() const {
+        return Clipped ? std::max(cx, s.width - 1 - cx) : std::numeric_limits<long>::max();
+    }
+    long lastVisibleRow() const {
+        return Clipped ? std::max(cy, s.height - 1 - cy) : std::numeric_limits<long>::max();
+    }
 
     // One row pair: rows cy + y and cy - y, each at columns cx + x and cx - x.
     void mirrored(long x, long y) {
@@ -57,6 +67,28 @@ struct QuadrantPlotter {
     }
 };
 
+// Where the first part of the walk below comes down to `row`: the first
+// column at which it stands on that row, 0 if it cannot be told without
+// walking. At column X that part stands on the row nearest the curve, ties
+// going down (the smallest k with 4 ry2 X^2 + rx2 (2k + 1)^2 >= 4 rx2 ry2), as
+// long as no column up to X drops the curve by a whole row and the part has
+// not ended before X.
+template <typename Int>
+long firstColumnAtRow(Int rx2, Int ry2, long row) {
+    const Int odd = 2 * static_cast<Int>(row) + 1;
+    const Int target = 4 * rx2 * ry2 - rx2 * odd * odd;
+    auto reaches = [&](long column) { return 4 * ry2 * column * column >= target; };
+    long column =
+        static_cast<long>(std::sqrt(static_cast<double>(target) / static_cast<double>(4 * ry2)));
+    while (column > 0 && reaches(column - 1)) --column;
+    while (!reaches(column)) ++column;
+    // The curve's slope at the column stays under one row per column...
+    if (static_cast<Int>(column) * column * (rx2 + ry2) >= rx2 * rx2) return 0;
+    // ...and the column before still belongs to the first part.
+    if (ry2 * (column - 1) >= rx2 * (row + 1)) return 0;
+    return column;
+}
+
 // The midpoint walk over one quadrant, decisions scaled by 4 to stay in whole
 // numbers: first the part where x moves faster than y, then the part where y
 // does. Every term is updated by addition; the values are those of the closed
@@ -73,7 +105,24 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     Int yGrowth = 4 * rx2 * (2 - 2 * y);  // 4 rx2 (2 - 2y)
     Int xProgress = 0;                    // ry2 x
     Int yProgress = rx2 * y;              // rx2 y
+    const long lastColumn = plot.lastVisibleColumn();
+    const long lastRow = plot.lastVisibleRow();
+    // Rows above and below the surface: start where the walk comes onto it.
+    if (y > lastRow && lastRow >= 0) {
+        const long column = firstColumnAtRow(rx2, ry2, lastRow);
+        if (column > 0) {
+            x = column;
+            y = lastRow;
+            const Int odd = 2 * static_cast<Int>(y) - 1;
+            d = 4 * ry2 * (x + 1) * (x + 1) + rx2 * odd * odd - 4 * rx2 * ry2;
+            xGrowth = 4 * ry2 * (2 * x + 3);
+            yGrowth = 4 * rx2 * (2 - 2 * y);
+            xProgress = ry2 * x;
+            yProgress = rx2 * y;
+        }
+    }
     while (xProgress < yProgress) {
+        if (x > lastColumn) return;  // x only grows: the rest is off the surface
         plot.mirrored(x, y);
         if (d < 0) {
             d += xGrowth;
@@ -91,11 +140,13 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     Int rowGrowth = 4 * rx2 * (3 - 2 * y);   // 4 rx2 (3 - 2y)
     Int stepGrowth = 4 * ry2 * (2 * x + 2);  // 4 ry2 (2x + 2)
     while (y >= 0) {
+        if (x > lastColumn) return;
         plot.mirrored(x, y);
         // A flat ellipse can leave the first part short of its end: finish
         // the row through the horizontal radius.
         if (y == 0) {
-            for (long tail = x + 1; tail <= radiusX; ++tail) plot.mirrored(tail, 0);
+            const long end = std::min(radiusX, lastColumn);
+            for (long tail = x + 1; tail <= end; ++tail) plot.mirrored(tail, 0);
         }
         if (d > 0) {
             d += rowGrowth;
@@ -128,6 +179,8 @@ struct SmallOutline {
 // repeats, so the counts agree with the walk's.
 struct OffsetRecorder {
     SmallOutline& outline;
+    static constexpr long lastVisibleColumn() { return std::numeric_limits<long>::max(); }
+    static constexpr long lastVisibleRow() { return std::numeric_limits<long>::max(); }
     constexpr void put(long x, long y) {
         outline.at[outline.count++] = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
     }
