@@ -14,27 +14,12 @@
 #include "effects/scatter/scatter_effects.h"
 #include "effects/scatter/wave_colours.h"
 #include "support/draw_recorder.h"
+#include "support/effect_run.h"
 #include "support/harness.h"
 #include "support/machine.h"
 
 namespace kaleidra::testing {
 namespace {
-
-SharedState sharedFor(Adapter adapter) {
-    if (adapter == Adapter::Cga) return {2, 1, 4, -1, -1};
-    return {9, 7, 16, 0, 0};
-}
-
-struct ScatterRun {
-    explicit ScatterRun(Adapter adapter, const std::string& keys = "")
-        : machine(keys, modesOf(adapter)), program{machine.display, machine.console} {
-        program.shared = sharedFor(adapter);
-        machine.display.setObserver(&recorder);
-    }
-    Machine machine;
-    DrawRecorder recorder;
-    Program program;
-};
 
 bool showsPaletteSet(const Display& display, int set) {
     const Frame frame = display.frame();
@@ -51,7 +36,7 @@ TEST(Galaxy, TracesOneUnclippedChainOf1257SegmentsInMode1WithPaletteSet1) {
     for (Adapter adapter : {Adapter::Vga, Adapter::Cga}) {
         SCOPED_TRACE(adapter == Adapter::Vga ? "VGA" : "CGA");
         // Keys waiting do not stop it and are left for the menu.
-        ScatterRun run(adapter, "xy");
+        EffectRun run(adapter, "xy");
         galaxyEffect(run.program);
         const Display& display = run.machine.display;
         EXPECT_EQ(display.mode(), 1);
@@ -92,7 +77,7 @@ TEST(Galaxy, TracesOneUnclippedChainOf1257SegmentsInMode1WithPaletteSet1) {
 }
 
 TEST(Galaxy, DrawsRightOfAndAboveTheScreenCentre) {
-    ScatterRun run(Adapter::Vga);
+    EffectRun run(Adapter::Vga);
     galaxyEffect(run.program);
     const Display& display = run.machine.display;
     // The origin lies at about pixel (177, 85); its colour-3 plot is drawn over.
@@ -113,7 +98,7 @@ TEST(Galaxy, DrawsRightOfAndAboveTheScreenCentre) {
 // --- Wave colours and the explosion --------------------------------------
 
 TEST(WaveColours, ModeOnePicksPaletteSet1AndOtherwiseRedYellowBlack) {
-    ScatterRun cga(Adapter::Cga);
+    EffectRun cga(Adapter::Cga);
     cga.machine.display.setScreenMode(1);
     cga.machine.display.setColors(std::nullopt, 0);
     const WaveColours onCga = chooseWaveColours(cga.program);
@@ -121,7 +106,7 @@ TEST(WaveColours, ModeOnePicksPaletteSet1AndOtherwiseRedYellowBlack) {
               (std::vector<int>{2, 3, 0}));
     EXPECT_TRUE(showsPaletteSet(cga.machine.display, 1));
 
-    ScatterRun vga(Adapter::Vga);
+    EffectRun vga(Adapter::Vga);
     vga.machine.display.setScreenMode(7);
     const WaveColours onVga = chooseWaveColours(vga.program);
     EXPECT_EQ((std::vector<int>{onVga.first, onVga.second, onVga.third}),
@@ -141,7 +126,7 @@ class ExplosionTest : public ::testing::TestWithParam<ExplosionCase> {};
 
 TEST_P(ExplosionTest, DrawsTheDiscThenTheThreeWavesAndWaits) {
     const ExplosionCase& c = GetParam();
-    ScatterRun run(Adapter::Vga, "{idle}" + c.typed + "{Enter}{idle}k");
+    EffectRun run(Adapter::Vga, "{idle}" + c.typed + "{Enter}{idle}k");
     explosionEffect(run.program);
 
     const std::vector<DrawCall>& calls = run.recorder.calls;
@@ -201,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Explosion, SizeZeroLeavesASinglePixelOfTheDisc) {
-    ScatterRun run(Adapter::Vga, "{idle}0{Enter}{idle}k");
+    EffectRun run(Adapter::Vga, "{idle}0{Enter}{idle}k");
     explosionEffect(run.program);
     const Display& display = run.machine.display;
     EXPECT_EQ(display.pixel(160, 100), 1);
@@ -213,7 +198,7 @@ TEST(Explosion, SizeZeroLeavesASinglePixelOfTheDisc) {
 }
 
 TEST(Explosion, OnCgaTheDiscIsCyanAndTheWavesMagentaWhiteAndBlack) {
-    ScatterRun run(Adapter::Cga, "{idle}3{Enter}{idle}k");
+    EffectRun run(Adapter::Cga, "{idle}3{Enter}{idle}k");
     explosionEffect(run.program);
     EXPECT_TRUE(showsPaletteSet(run.machine.display, 1));
     std::vector<double> colours;
@@ -257,7 +242,7 @@ struct ScreenAtEllipse : DrawRecorder {
 TEST(Swirl, DrawsAndFills181RingsFromTheOutsideIn) {
     for (Adapter adapter : {Adapter::Vga, Adapter::Cga}) {
         SCOPED_TRACE(adapter == Adapter::Vga ? "VGA" : "CGA");
-        ScatterRun run(adapter);
+        EffectRun run(adapter);
         swirlEffect(run.program);
         const std::vector<DrawCall>& calls = run.recorder.calls;
         ASSERT_EQ(calls.size(), 2u * 181);
@@ -283,7 +268,7 @@ TEST(Swirl, DrawsAndFills181RingsFromTheOutsideIn) {
 }
 
 TEST(Swirl, OnCgaColoursCycle0321FromTheOutside) {
-    ScatterRun run(Adapter::Cga);
+    EffectRun run(Adapter::Cga);
     swirlEffect(run.program);
     std::vector<double> first;
     for (const DrawCall& call : run.recorder.only(DrawCall::Fill)) {
@@ -295,7 +280,7 @@ TEST(Swirl, OnCgaColoursCycle0321FromTheOutside) {
 TEST(Swirl, FirstPassLeavesTheInsideBlackAndTheSecondFillStopsAtItsRing) {
     for (std::size_t pass : {1u, 2u}) {
         SCOPED_TRACE(pass);
-        ScatterRun run(Adapter::Vga);
+        EffectRun run(Adapter::Vga);
         ScreenAtEllipse observer;
         observer.display = &run.machine.display;
         observer.wanted = pass;

@@ -13,28 +13,12 @@
 #include "effects/registry.h"
 #include "effects/scatter/scatter_effects.h"
 #include "support/draw_recorder.h"
+#include "support/effect_run.h"
 #include "support/harness.h"
 #include "support/machine.h"
 
 namespace kaleidra::testing {
 namespace {
-
-SharedState sharedFor(Adapter adapter) {
-    if (adapter == Adapter::Cga) return {2, 1, 4, -1, -1};
-    return {9, 7, 16, 0, 0};
-}
-
-// One effect on a bare machine with the shared state start-up would leave.
-struct ScatterRun {
-    explicit ScatterRun(Adapter adapter, const std::string& keys = "")
-        : machine(keys, modesOf(adapter)), program{machine.display, machine.console} {
-        program.shared = sharedFor(adapter);
-        machine.display.setObserver(&recorder);
-    }
-    Machine machine;
-    DrawRecorder recorder;
-    Program program;
-};
 
 // The same values the console hands out, from a generator that nobody else reads.
 struct TwinStream {
@@ -76,7 +60,7 @@ class RandomBitmapTest : public ::testing::TestWithParam<BitmapCase> {};
 
 TEST_P(RandomBitmapTest, CoversTheGridColumnByColumnThenWaitsAndLeavesTheMode) {
     const BitmapCase& c = GetParam();
-    ScatterRun run(c.adapter, "{idle}k");
+    EffectRun run(c.adapter, "{idle}k");
     c.routine(run.program);
 
     const std::vector<DrawCall> boxes = run.recorder.only(DrawCall::Box);
@@ -145,7 +129,7 @@ TEST(RandomBitmapScreen, FinishedPicturesFillTheScreenOrLeaveBlackGaps) {
 
 TEST(RandomBitmapKeys, KeyTypedAheadStopsAfterTheFirstSquareAndAFurtherKeyIsAwaited) {
     for (EffectRoutine routine : {&randomBitmapEffect, &weirdRandomBitmapEffect}) {
-        ScatterRun run(Adapter::Vga, "ab");
+        EffectRun run(Adapter::Vga, "ab");
         routine(run.program);
         const std::vector<DrawCall> boxes = run.recorder.only(DrawCall::Box);
         ASSERT_EQ(boxes.size(), 1u);
@@ -188,7 +172,7 @@ TEST(RandomBitmapPalette, OnCgaBothBitmapsDrawInCyanMagentaAndWhite) {
     // Mode 1's default set is set 1 as well, so 02 (which leaves it) and 17
     // (which selects it) show the same colours.
     for (EffectRoutine routine : {&randomBitmapEffect, &weirdRandomBitmapEffect}) {
-        ScatterRun run(Adapter::Cga, "{idle}k");
+        EffectRun run(Adapter::Cga, "{idle}k");
         struct AtFirstBox : DrawObserver {
             Display* display = nullptr;
             bool checked = false, set1 = false;
@@ -217,7 +201,7 @@ class RandomLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(RandomLinesTest, DrawsTheCountOfRandomSegmentsThenDoneAndWaits) {
     const LinesCase& c = GetParam();
-    ScatterRun run(c.adapter, "{idle}k");
+    EffectRun run(c.adapter, "{idle}k");
     run.program.stored.lineCount = c.lineCount;
     randomLinesEffect(run.program);
 
@@ -258,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Scatter, RandomLinesTest,
 
 TEST(RandomLinesKeys, KeyTypedAheadStopsAfterTheFirstLineWithoutDoneOrWait) {
     // With "a" the only key, a wait would use the script up and throw.
-    ScatterRun run(Adapter::Vga, "a");
+    EffectRun run(Adapter::Vga, "a");
     run.program.stored.lineCount = 1000;
     randomLinesEffect(run.program);
     EXPECT_EQ(run.recorder.only(DrawCall::Line).size(), 1u);
@@ -289,7 +273,7 @@ class RandomCirclesTest : public ::testing::TestWithParam<CirclesCase> {};
 
 TEST_P(RandomCirclesTest, DrawsTheCountOfSmallCirclesAndReturnsAtOnce) {
     const CirclesCase& c = GetParam();
-    ScatterRun run(c.adapter);  // no keys: a wait would use the script up and throw
+    EffectRun run(c.adapter);  // no keys: a wait would use the script up and throw
     run.program.stored.circleCount = c.circleCount;
     randomCirclesEffect(run.program);
 
@@ -321,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Scatter, RandomCirclesTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RandomCirclesKeys, KeyStopsAfterTheCircleInProgressAndIsConsumed) {
-    ScatterRun run(Adapter::Vga, "a");
+    EffectRun run(Adapter::Vga, "a");
     run.program.stored.circleCount = 5000;
     randomCirclesEffect(run.program);
     EXPECT_EQ(run.recorder.only(DrawCall::Ellipse).size(), 1u);

@@ -55,6 +55,8 @@ constexpr Alias kAliases[] = {
     {0x2205, 0xED},  // empty set, drawn as phi
 };
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
@@ -72,8 +74,6 @@ void appendUtf8(std::string& out, char32_t codePoint) {
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
 }
-
-}  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
 

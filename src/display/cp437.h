@@ -15,6 +15,9 @@ char32_t cp437ToUnicode(std::uint8_t code);
 // to itself.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // UTF-8 of a CP437 code; code 0 gives a blank, as a text dump shows it.
 std::string cp437ToUtf8(std::uint8_t code);
 
