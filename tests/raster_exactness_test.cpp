@@ -193,13 +193,15 @@ TEST(RasterExactness, SmallEllipsesMatchAtEveryPositionNearTheEdges) {
     }
 }
 
-// Large ellipses partly off the surface skip the rows above and below it and
-// stop where both columns have left it: centres stepped across every edge,
-// round and flat radii, some reaching far past the surface.
+// Large ellipses partly off the surface jump over the steps on rows above and
+// below it, in either part of the walk, and stop where both columns have left
+// it: centres stepped across every edge, round and flat radii, some reaching
+// far past the surface, with both parts wholly off its rows or only one.
 TEST(RasterExactness, ClippedLargeEllipsesMatchAcrossTheEdges) {
-    constexpr std::pair<int, int> kRadii[] = {{9, 9},    {40, 40},  {101, 101},  {180, 180},
-                                              {60, 13},  {13, 60},  {250, 37},   {37, 250},
-                                              {9, 1000}, {1000, 9}, {9000, 8500}};
+    constexpr std::pair<int, int> kRadii[] = {
+        {9, 9},     {40, 40},    {101, 101},  {141, 141},   {142, 142},  {180, 180},
+        {60, 13},   {13, 60},    {250, 37},   {37, 250},    {9, 1000},   {1000, 9},
+        {700, 650}, {3000, 200}, {200, 3000}, {9000, 8500}, {20000, 600}};
     for (const auto& [w, h] : {std::pair{320, 200}, std::pair{37, 23}}) {
         for (const auto& [rx, ry] : kRadii) {
             for (int cy = -ry - 2; cy <= h + ry + 2; cy += std::max(1, (h + 2 * ry) / 23)) {

@@ -67,27 +67,86 @@ struct QuadrantPlotter {
     }
 };
 
-// Where the first part of the walk below comes down to `row`: the first
-// column at which it stands on that row, 0 if it cannot be told without
-// walking. At column X that part stands on the row nearest the curve, ties
-// going down (the smallest k with 4 ry2 X^2 + rx2 (2k + 1)^2 >= 4 rx2 ry2), as
-// long as no column up to X drops the curve by a whole row and the part has
-// not ended before X.
+// Closed forms of the walk below, for skipping the steps that lie off the
+// surface. F(u, v) = ry2 u^2 + rx2 v^2 - rx2 ry2 is negative inside the curve.
+// The first part stands at column x on h(x), the smallest row k with
+// F(x, k + 1/2) >= 0, as long as no column up to x drops the curve by a whole
+// row; the second part stands on row y at g(y), the largest column x with
+// F(x - 1/2, y) <= 0, once it has met g and no row from there on moves the
+// curve by more than a column.
 template <typename Int>
-long firstColumnAtRow(Int rx2, Int ry2, long row) {
-    const Int odd = 2 * static_cast<Int>(row) + 1;
-    const Int target = 4 * rx2 * ry2 - rx2 * odd * odd;
-    auto reaches = [&](long column) { return 4 * ry2 * column * column >= target; };
-    long column =
-        static_cast<long>(std::sqrt(static_cast<double>(target) / static_cast<double>(4 * ry2)));
-    while (column > 0 && reaches(column - 1)) --column;
-    while (!reaches(column)) ++column;
-    // The curve's slope at the column stays under one row per column...
-    if (static_cast<Int>(column) * column * (rx2 + ry2) >= rx2 * rx2) return 0;
-    // ...and the column before still belongs to the first part.
-    if (ry2 * (column - 1) >= rx2 * (row + 1)) return 0;
-    return column;
-}
+struct WalkClosedForms {
+    Int rx2, ry2;
+
+    static long estimate(double value) { return std::max(0L, static_cast<long>(value)); }
+
+    long rowAt(long column) const {
+        const Int target = 4 * ry2 * (rx2 - static_cast<Int>(column) * column);
+        auto covers = [&](long k) {
+            const Int odd = 2 * static_cast<Int>(k) + 1;
+            return rx2 * odd * odd >= target;
+        };
+        long k =
+            estimate((std::sqrt(static_cast<double>(target) / static_cast<double>(rx2)) - 1) / 2);
+        while (k > 0 && covers(k - 1)) --k;
+        while (!covers(k)) ++k;
+        return k;
+    }
+
+    // The first column whose row is at most `row`.
+    long firstColumnReaching(long row) const {
+        const Int odd = 2 * static_cast<Int>(row) + 1;
+        const Int target = 4 * rx2 * ry2 - rx2 * odd * odd;
+        auto reaches = [&](long column) { return 4 * ry2 * column * column >= target; };
+        long column =
+            estimate(std::sqrt(static_cast<double>(target) / static_cast<double>(4 * ry2)));
+        while (column > 0 && reaches(column - 1)) --column;
+        while (!reaches(column)) ++column;
+        return column;
+    }
+
+    // The last column where the curve falls less than a row per column.
+    long lastShallowColumn() const {
+        auto shallow = [&](long c) { return static_cast<Int>(c) * c * (rx2 + ry2) < rx2 * rx2; };
+        long column = estimate(static_cast<double>(rx2) /
+                               std::sqrt(static_cast<double>(rx2) + static_cast<double>(ry2)));
+        while (column > 0 && !shallow(column)) --column;
+        while (shallow(column + 1)) ++column;
+        return column;
+    }
+
+    // The column where the first part ends (x no longer moves faster than y).
+    long firstPartEnd() const {
+        auto ended = [&](long c) { return ry2 * c >= rx2 * rowAt(c); };
+        long column = estimate(static_cast<double>(rx2) /
+                               std::sqrt(static_cast<double>(rx2) + static_cast<double>(ry2)));
+        while (column > 0 && ended(column - 1)) --column;
+        while (!ended(column)) ++column;
+        return column;
+    }
+
+    constexpr Int fourF(long twiceU, long v) const {  // 4 F(twiceU / 2, v)
+        return ry2 * twiceU * twiceU + 4 * rx2 * v * v - 4 * rx2 * ry2;
+    }
+
+    // Whether the second part, at column x on row y, stays on g from here on.
+    bool onColumnCurve(long x, long y) const {
+        return x > 0 && fourF(2 * x - 1, y) <= 0 && fourF(2 * x + 1, y) > 0 &&
+               static_cast<Int>(y) * y * (rx2 + ry2) <= ry2 * ry2;
+    }
+
+    // g(row), known to be at least `from`.
+    long columnAt(long row, long from) const {
+        auto fits = [&](long x) { return fourF(2 * x - 1, row) <= 0; };
+        const Int room = 4 * rx2 * (ry2 - static_cast<Int>(row) * row);
+        long x = std::max(
+            from,
+            estimate((std::sqrt(static_cast<double>(room) / static_cast<double>(ry2)) + 1) / 2));
+        while (x > from && !fits(x)) --x;
+        while (fits(x + 1)) ++x;
+        return x;
+    }
+};
 
 // The midpoint walk over one quadrant, decisions scaled by 4 to stay in whole
 // numbers: first the part where x moves faster than y, then the part where y
@@ -107,12 +166,15 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     Int yProgress = rx2 * y;              // rx2 y
     const long lastColumn = plot.lastVisibleColumn();
     const long lastRow = plot.lastVisibleRow();
-    // Rows above and below the surface: start where the walk comes onto it.
-    if (y > lastRow && lastRow >= 0) {
-        const long column = firstColumnAtRow(rx2, ry2, lastRow);
+    const WalkClosedForms<Int> closed{rx2, ry2};
+    // Rows above and below the surface: jump to the first column on them, or
+    // as far as the closed form of the first part holds.
+    if (y > lastRow) {
+        const long column = std::min({closed.firstColumnReaching(lastRow),
+                                      closed.lastShallowColumn(), closed.firstPartEnd()});
         if (column > 0) {
             x = column;
-            y = lastRow;
+            y = closed.rowAt(column);
             const Int odd = 2 * static_cast<Int>(y) - 1;
             d = 4 * ry2 * (x + 1) * (x + 1) + rx2 * odd * odd - 4 * rx2 * ry2;
             xGrowth = 4 * ry2 * (2 * x + 3);
@@ -136,9 +198,31 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
         xProgress += ry2;
         ++x;
     }
-    d = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+    d = closed.fourF(2 * x + 1, y - 1);
     Int rowGrowth = 4 * rx2 * (3 - 2 * y);   // 4 rx2 (3 - 2y)
     Int stepGrowth = 4 * ry2 * (2 * x + 2);  // 4 ry2 (2x + 2)
+    // Rows of the second part still off the surface: once the walk is on g,
+    // jump to the first row on it.
+    while (y > lastRow) {
+        if (x > lastColumn) return;
+        if (closed.onColumnCurve(x, y)) {
+            x = closed.columnAt(lastRow, x);
+            y = lastRow;
+            d = closed.fourF(2 * x + 1, y - 1);
+            rowGrowth = 4 * rx2 * (3 - 2 * y);
+            stepGrowth = 4 * ry2 * (2 * x + 2);
+            break;
+        }
+        if (d > 0) {
+            d += rowGrowth;
+        } else {
+            d += stepGrowth + rowGrowth;
+            stepGrowth += 8 * ry2;
+            ++x;
+        }
+        rowGrowth += 8 * rx2;
+        --y;
+    }
     while (y >= 0) {
         if (x > lastColumn) return;
         plot.mirrored(x, y);
