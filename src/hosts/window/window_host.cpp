@@ -9,6 +9,7 @@
 #include "hosts/render/frame_image.h"
 #include "hosts/window/blink_phase.h"
 #include "hosts/window/key_translation.h"
+#include "hosts/window/x11_errors.h"
 #include "hosts/window/screenshot_file.h"
 
 namespace kaleidra {
@@ -161,6 +162,9 @@ void WindowHost::saveScreenshot(const Frame& frame) {
 }
 
 std::unique_ptr<Host> openWindowHost(const FrontendSettings& settings, std::string& error) {
+    // Before SDL starts: it restores the handler it found when it quits,
+    // and that is when late errors are read.
+    tolerateVanishedWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
