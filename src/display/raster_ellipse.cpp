@@ -201,6 +201,18 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
     d = closed.fourF(2 * x + 1, y - 1);
     Int rowGrowth = 4 * rx2 * (3 - 2 * y);   // 4 rx2 (3 - 2y)
     Int stepGrowth = 4 * ry2 * (2 * x + 2);  // 4 ry2 (2x + 2)
+    // One row down the second part: the midpoint decides whether x moves too.
+    auto nextRow = [&] {
+        if (d > 0) {
+            d += rowGrowth;
+        } else {
+            d += stepGrowth + rowGrowth;
+            stepGrowth += 8 * ry2;
+            ++x;
+        }
+        rowGrowth += 8 * rx2;
+        --y;
+    };
     // Rows of the second part still off the surface: once the walk is on g,
     // jump to the first row on it.
     while (y > lastRow) {
@@ -213,15 +225,7 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
             stepGrowth = 4 * ry2 * (2 * x + 2);
             break;
         }
-        if (d > 0) {
-            d += rowGrowth;
-        } else {
-            d += stepGrowth + rowGrowth;
-            stepGrowth += 8 * ry2;
-            ++x;
-        }
-        rowGrowth += 8 * rx2;
-        --y;
+        nextRow();
     }
     while (y >= 0) {
         if (x > lastColumn) return;
@@ -232,15 +236,7 @@ constexpr void walkQuadrant(Plotter& plot, long radiusX, long radiusY) {
             const long end = std::min(radiusX, lastColumn);
             for (long tail = x + 1; tail <= end; ++tail) plot.mirrored(tail, 0);
         }
-        if (d > 0) {
-            d += rowGrowth;
-        } else {
-            d += stepGrowth + rowGrowth;
-            stepGrowth += 8 * ry2;
-            ++x;
-        }
-        rowGrowth += 8 * rx2;
-        --y;
+        nextRow();
     }
 }
 
