@@ -57,17 +57,18 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// Bytes in the UTF-8 sequence that starts with `lead`.
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
 std::vector<std::string> utf8Characters(const std::string& line) {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
+        const std::size_t length = utf8Length(static_cast<unsigned char>(line[i]));
         characters.push_back(line.substr(i, length));
         i += length;
     }
@@ -134,14 +135,7 @@ Screen parseCapture(const std::string& capture) {
                 i = end + 1;
                 continue;
             }
-            std::size_t length = 1;
-            const auto lead = static_cast<unsigned char>(line[i]);
-            if (lead >= 0xF0)
-                length = 4;
-            else if (lead >= 0xE0)
-                length = 3;
-            else if (lead >= 0xC0)
-                length = 2;
+            const std::size_t length = utf8Length(static_cast<unsigned char>(line[i]));
             Cell cell = pen;
             cell.glyph = line.substr(i, length);
             row.push_back(cell);
