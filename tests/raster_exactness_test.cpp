@@ -12,35 +12,10 @@
 #include <vector>
 
 #include "display/raster.h"
+#include "support/canvas.h"
 
-namespace kaleidra {
+namespace kaleidra::testing {
 namespace {
-
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    int width, height;
-    std::vector<std::uint8_t> pixels;
-    PixelSurface surface() { return {pixels.data(), width, height}; }
-    long put(long x, long y, std::uint8_t colour) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        pixels[static_cast<std::size_t>(y * width + x)] = colour;
-        return 1;
-    }
-};
-
-long referenceSegment(Canvas& c, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    const long dx = std::labs(static_cast<long>(x2) - x1),
-               dy = std::labs(static_cast<long>(y2) - y1);
-    const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-    const long n = std::max(dx, dy);
-    long written = 0;
-    for (long i = 0; i <= n; ++i) {
-        const long x = dx >= dy ? x1 + sx * i : x1 + sx * ((2 * i * dx + dy) / (2 * dy));
-        const long y = dx >= dy ? (n ? y1 + sy * ((2 * i * dy + dx) / (2 * dx)) : y1) : y1 + sy * i;
-        written += c.put(x, y, colour);
-    }
-    return written;
-}
 
 long referenceBox(Canvas& c, int x1, int y1, int x2, int y2, std::uint8_t colour) {
     long written = 0;
@@ -261,4 +236,4 @@ TEST(RasterExactness, FillsMatchTheVisitedFlagFill) {
 }
 
 }  // namespace
-}  // namespace kaleidra
+}  // namespace kaleidra::testing

@@ -9,41 +9,10 @@
 #include <vector>
 
 #include "display/raster.h"
+#include "support/canvas.h"
 
-namespace kaleidra {
+namespace kaleidra::testing {
 namespace {
-
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    int width, height;
-    std::vector<std::uint8_t> pixels;
-    PixelSurface surface() { return {pixels.data(), width, height}; }
-    std::uint8_t at(int x, int y) const { return pixels[y * width + x]; }
-    long count(std::uint8_t c) const {
-        long n = 0;
-        for (auto p : pixels) n += p == c;
-        return n;
-    }
-};
-
-// The same midpoint rule as the rasterizer, walking every step of the
-// segment and dropping what lies off the canvas.
-void referenceSegment(Canvas& canvas, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    const long dx = std::labs(x2 - x1), dy = std::labs(y2 - y1);
-    const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-    const long n = std::max(dx, dy);
-    for (long i = 0; i <= n; ++i) {
-        long x, y;
-        if (dx >= dy) {
-            x = x1 + sx * i;
-            y = n ? y1 + sy * ((2 * i * dy + dx) / (2 * dx)) : y1;
-        } else {
-            y = y1 + sy * i;
-            x = x1 + sx * ((2 * i * dx + dy) / (2 * dy));
-        }
-        if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height) canvas.pixels[y * canvas.width + x] = colour;
-    }
-}
 
 TEST(RasterSegment, ClippedSegmentsMatchTheUnclippedWalk) {
     std::mt19937 random(20261220);
@@ -144,4 +113,4 @@ TEST(RasterFill, ScreenEdgesBoundARegionOpenToThem) {
 }
 
 }  // namespace
-}  // namespace kaleidra
+}  // namespace kaleidra::testing
