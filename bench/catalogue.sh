@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
-# Runs the whole catalogue headless at full speed, every entry on VGA with a
-# fixed seed and key script, and prints the wall time; PROFILE=1 also writes
-# a callgrind profile (catalogue.callgrind) and prints its top functions.
+# Runs the whole catalogue (`kaleidra --list-effects`) headless at full speed,
+# every entry on VGA with a fixed seed, and prints the wall time; PROFILE=1
+# also writes a callgrind profile (catalogue.callgrind) and prints its top
+# functions.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALEIDRA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target kaleidra >/dev/null
+build=$("$root/scripts/build.sh" bench kaleidra)
 
 keys=""
-for n in 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23; do
-  answer=""
-  case $n in 06) answer="12{Enter}" ;; 21) answer="100{Enter}" ;; 23) answer="250{Enter}" ;; esac
-  case $n in
-    13 | 15 | 16 | 18) finish="{wait 10} {wait 1}" ;;  # run until a key: give them ten seconds
-    09 | 10 | 11 | 12 | 22) finish="" ;;               # back at the menu by themselves
-    *) finish="{idle} " ;;                               # wait for a key at the end
-  esac
-  keys="$keys{idle}$n{Enter}$answer$finish"
-done
+while IFS=$'\t' read -r number _name _stoppable end answer _at _text; do
+    case $number in 00 | 98 | 99) continue ;; esac
+    [ "$answer" = - ] && answer="" || answer="$answer{Enter}"
+    case $end in
+        run) finish="{wait 10} {wait 1}" ;;  # runs until a key: give it ten seconds
+        menu) finish="" ;;                   # back at the menu by itself
+        *) finish="{idle} " ;;               # waits for a key at the end
+    esac
+    keys="$keys{idle}$number{Enter}$answer$finish"
+done < <("$build/kaleidra" --list-effects)
 keys="$keys{idle}00{Enter}y"
 run=("$build/kaleidra" --frontend headless --adapter vga --speed max --seed 7 --clock 10:00:00 --keys "$keys")
 

@@ -2,9 +2,9 @@
 # CPU the window host uses over 10 s, from the kernel's own accounting
 # (utime + stime of the process): (a) waiting at the menu, (b) during effect
 # 13's colour sweep. Runs under a private Xvfb with twm; needs a built binary.
-# Usage: bench/window_cpu.sh [KALEIDRA_BINARY]   (default build/release/kaleidra)
+# Usage: bench/window_cpu.sh [KALEIDRA_BINARY]   (default: the release build)
 set -euo pipefail
-KALEIDRA=$(realpath "${1:-build/release/kaleidra}")
+KALEIDRA=$(realpath "${1:-$("$(dirname "$0")/../scripts/build.sh" release kaleidra)/kaleidra}")
 source "$(dirname "$0")/../tests/window/x_session.sh"
 
 ticks_per_s=$(getconf CLK_TCK)

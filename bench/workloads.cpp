@@ -7,9 +7,9 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
-#include "display/frame.h"
-#include "display/raster.h"
-#include "hosts/render/frame_image.h"
+#include "capture/frame_image.h"
+#include "machine/frame.h"
+#include "machine/raster.h"
 
 namespace kaleidra::bench {
 

@@ -5,26 +5,32 @@
 #include <string>
 #include <utility>
 
-#include "display/console.h"
-#include "display/display.h"
-#include "display/failure.h"
 #include "fuzz_input.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/failure.h"
+#include "machine/machine.h"
 
 namespace kaleidra::fuzz {
+
+inline MachineConfig fuzzMachineConfig(ModeSet modes) {
+    MachineConfig config;
+    config.modes = modes;
+    config.console = ConsoleConfig{36000.0, 1.0};
+    return config;
+}
 
 struct FuzzMachine {
     explicit FuzzMachine(KeyScript script = {}, ModeSet modes = modesOf(Adapter::Vga))
         : host(std::move(script), 60.0,
-               [](const Frame&, bool, const std::string&) { return std::string(); }),
-          steps(host, PaceModel::unpaced()),
-          display(steps, modes),
-          console(steps, display, ConsoleConfig{36000.0, 1.0}) {}
+               [](CaptureKind, const Frame&, const std::string&) { return done(); }),
+          machine(host, fuzzMachineConfig(modes)),
+          display(machine.display),
+          console(machine.console) {}
 
     HeadlessHost host;
-    StepService steps;
-    Display display;
-    Console console;
+    Machine machine;
+    Display& display;
+    Console& console;
 };
 
 // The display and console fail only with the messages they define.

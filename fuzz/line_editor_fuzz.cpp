@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "display/line_editor.h"
 #include "fuzz_machine.h"
+#include "machine/line_editor.h"
 
 using namespace kaleidra;
 using namespace kaleidra::fuzz;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/parse_number.h"
 #include "fuzz_input.h"
+#include "machine/parse_number.h"
 
 using namespace kaleidra;
 using kaleidra::fuzz::fail;

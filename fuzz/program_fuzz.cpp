@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/run.h"
-#include "display/failure.h"
+#include "app/run_program.h"
 #include "fuzz_input.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/failure.h"
 
 using namespace kaleidra;
 using namespace kaleidra::fuzz;
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int idles = script.idles;
 
     HeadlessHost host(std::move(script.keys), lingerS,
-                      [](const Frame&, bool, const std::string&) { return std::string(); });
+                      [](CaptureKind, const Frame&, const std::string&) { return done(); });
     LastEllipse ellipse;
     MachineConfig config;
     config.modes = modesOf(kAdapters[setup % std::size(kAdapters)]);

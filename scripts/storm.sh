@@ -4,28 +4,26 @@
 # split into shards that run side by side. A failing run prints its seed, its
 # script and the command that replays it with the real binary.
 #
-#   scripts/storm.sh [--runs N] [--first-seed S] [--shards K] [--build-dir DIR]
+#   scripts/storm.sh [--runs N] [--first-seed S] [--shards K]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=10000
 first=1
 shards=$(( $(nproc 2>/dev/null || echo 2) / 2 ))
 [ "$shards" -ge 1 ] || shards=1
-build="$root/build/storm"
+build=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --first-seed) first="$2"; shift 2 ;;
     --shards) shards="$2"; shift 2 ;;
-    --build-dir) build="$2"; shift 2 ;;
     -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
     *) echo "storm.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target kaleidra_tests kaleidra >/dev/null
+build=$("$root/scripts/build.sh" sanitize kaleidra_tests kaleidra)
 
 per=$(( (runs + shards - 1) / shards ))
 pids=()

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/random.h"
 #include "effects/colour/colour_effects.h"
+#include "machine/random.h"
 #include "support/draw_recorder.h"
 #include "support/harness.h"
 #include "support/machine.h"
@@ -89,7 +89,7 @@ class BoomField : public ::testing::TestWithParam<BoomCase> {};
 TEST_P(BoomField, DrawsAndErasesTheBoomsTheRandomStreamGives) {
     const BoomCase& c = GetParam();
     const bool cga = c.adapter == Adapter::Cga;
-    Machine machine(std::string(c.typed) + "{Enter}x", modesOf(c.adapter));
+    TestMachine machine(std::string(c.typed) + "{Enter}x", modesOf(c.adapter));
     Program program{machine.display, machine.console};
     program.shared.colorMode = cga ? 1 : 7;
     DrawRecorder recorder;
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Colour, BoomField, ::testing::ValuesIn(kBooms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoomFieldEntry, Entry23AsksForTheCountAndWaitsForAKeyWithThePromptInView) {
-    RunSpec spec;
-    spec.script = "23{Enter}{idle}250{Enter}{idle}{shot end}";
-    const RunResult result = runHeadless(spec);
+    RunSetup setup;
+    setup.script = "23{Enter}{idle}250{Enter}{idle}{shot end}";
+    const RunResult result = runHeadless(setup);
     EXPECT_EQ(result.status, 3);  // the script ran out in the final wait
     const FrameCopy& end = result.capture("end");
     EXPECT_EQ(end.mode, 7);

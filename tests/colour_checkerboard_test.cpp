@@ -39,11 +39,11 @@ int cellRowOf(int py, int height) {
 TEST_P(Checkerboard, FillsEveryEvenCellUpToTheScreenEdgesWithoutLeaking) {
     const BoardCase& c = GetParam();
     DrawRecorder recorder;
-    RunSpec spec;
-    spec.adapter = c.adapter;
-    spec.observer = &recorder;
-    spec.script = "18{Enter}{idle}{shot board}";
-    const RunResult result = runHeadless(spec);
+    RunSetup setup;
+    setup.adapter = c.adapter;
+    setup.observer = &recorder;
+    setup.script = "18{Enter}{idle}{shot board}";
+    const RunResult result = runHeadless(setup);
     EXPECT_EQ(result.status, 3);  // the script ran out in the final wait
     EXPECT_EQ(recorder.only(DrawCall::Line).size(), 32u + 20u);
     EXPECT_EQ(recorder.only(DrawCall::Fill).size(), 320u);
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Colour, Checkerboard,
 
 TEST(CheckerboardKeys, AKeyTypedAheadEndsTheFinalWaitOnceTheBoardIsDrawn) {
     DrawRecorder recorder;
-    RunSpec spec;
-    spec.observer = &recorder;
-    spec.script = "18{Enter}x";
-    const RunResult result = runHeadless(spec);
+    RunSetup setup;
+    setup.observer = &recorder;
+    setup.script = "18{Enter}x";
+    const RunResult result = runHeadless(setup);
     EXPECT_EQ(result.status, 3);  // back at the menu's prompt
     EXPECT_TRUE(result.last.isText);
     EXPECT_EQ(recorder.only(DrawCall::Fill).size(), 320u);

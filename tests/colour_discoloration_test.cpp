@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "display/failure.h"
-#include "display/random.h"
 #include "effects/colour/colour_effects.h"
+#include "machine/failure.h"
+#include "machine/random.h"
 #include "shell/shell.h"
 #include "support/machine.h"
 
@@ -31,7 +31,7 @@ struct MenuRun {
         const Frame frame = machine.display.frame();
         return {frame.cells, frame.cells + frame.textRows * frame.textColumns};
     }
-    Machine machine;
+    TestMachine machine;
     Program program;
     std::vector<TextCell> menu;
 };

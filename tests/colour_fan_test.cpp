@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "display/failure.h"
 #include "effects/colour/colour_effects.h"
+#include "machine/failure.h"
 #include "support/draw_recorder.h"
 #include "support/machine.h"
 
@@ -18,7 +18,7 @@ struct FanRun {
         : machine(keys), program{machine.display, machine.console} {
         machine.display.setObserver(&recorder);
     }
-    Machine machine;
+    TestMachine machine;
     DrawRecorder recorder;
     Program program;
 };

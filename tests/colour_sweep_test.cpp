@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "display/console.h"
+#include "effects/catalogue.h"
 #include "effects/colour/colour_effects.h"
-#include "effects/registry.h"
+#include "machine/console.h"
 #include "support/harness.h"
 #include "support/machine.h"
 
@@ -63,7 +63,7 @@ struct SweepRun {
         const auto first = watcher.bars.begin() + static_cast<long>(index * barsPerSweep);
         return {first, first + static_cast<long>(barsPerSweep)};
     }
-    Machine machine;
+    TestMachine machine;
     Program program;
     SweepWatcher watcher;
 };
@@ -193,9 +193,9 @@ TEST(ColourSweep, OneSweepOnTheVirtualClockThenTheMenuWithoutAFurtherKey) {
     const WholeSweepCase cases[] = {{"13", 5 * kTickS}, {"15", 17 * kTickS}, {"16", 257 * kTickS}};
     for (const WholeSweepCase& c : cases) {
         SCOPED_TRACE(c.entry);
-        RunSpec spec;
-        spec.script = std::string(c.entry) + "{Enter}x";
-        const RunResult result = runHeadless(spec);
+        RunSetup setup;
+        setup.script = std::string(c.entry) + "{Enter}x";
+        const RunResult result = runHeadless(setup);
         EXPECT_EQ(result.status, 3);  // waiting at the menu's prompt
         EXPECT_NEAR(result.endTimeS, c.sweepS, kTickS);
         ASSERT_TRUE(result.last.isText);

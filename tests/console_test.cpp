@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "display/failure.h"
-#include "display/parse_number.h"
+#include "machine/failure.h"
+#include "machine/parse_number.h"
 #include "support/machine.h"
 
 namespace kaleidra::testing {
@@ -14,13 +14,14 @@ namespace {
 
 std::string rowText(const Display& display, int row) {
     std::string text;
-    for (int c = 0; c < display.textColumns(); ++c) text += static_cast<char>(display.cellAt(row - 1, c).code);
+    for (int c = 0; c < display.textColumns(); ++c)
+        text += static_cast<char>(display.cellAt(row - 1, c).code);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
 TEST(ConsolePrint, AFullRowMovesDownOnlyWhenMoreTextFollows) {
-    Machine m;
+    TestMachine m;
     const std::string eighty(80, 'x');
     m.console.printText(eighty, true);
     EXPECT_EQ(m.display.cursor().row, 1);
@@ -33,7 +34,7 @@ TEST(ConsolePrint, AFullRowMovesDownOnlyWhenMoreTextFollows) {
 }
 
 TEST(ConsolePrint, ScrollsAtTheBottomButNotWithoutALineEnd) {
-    Machine m;
+    TestMachine m;
     m.console.printText("top", true);
     m.console.locate(25, 1);
     m.console.printText("DONE", false);
@@ -50,7 +51,7 @@ TEST(ConsolePrint, GraphicsModesHaveTheirGrid) {
         int mode, columns, rows;
     } cases[] = {{1, 40, 25}, {2, 80, 25}, {7, 40, 25}, {9, 80, 25}, {12, 80, 30}, {13, 40, 25}};
     for (const auto& c : cases) {
-        Machine m;
+        TestMachine m;
         m.display.setScreenMode(c.mode);
         EXPECT_EQ(m.display.textColumns(), c.columns) << c.mode;
         EXPECT_EQ(m.display.textRows(), c.rows) << c.mode;
@@ -70,7 +71,7 @@ TEST(ConsolePrint, GraphicsModesHaveTheirGrid) {
 }
 
 TEST(ConsoleLocate, RejectsPositionsOffTheGrid) {
-    Machine m;
+    TestMachine m;
     EXPECT_THROW(m.console.locate(26, 1), ProgramFailure);
     EXPECT_THROW(m.console.locate(1, 81), ProgramFailure);
     EXPECT_THROW(m.console.locate(0, 1), ProgramFailure);
@@ -83,11 +84,11 @@ struct NumberCase {
 
 TEST(ParseNumber, ReadsTheNumberATextBeginsWith) {
     const NumberCase cases[] = {
-        {"07", 7},        {"7", 7},        {"10", 10},      {"1.", 1},        {".5", 0.5},
-        {"", 0},          {"ab", 0},       {"-1", -1},      {"-0", 0},        {" \t\n42", 42},
-        {"+3", 3},        {"7x", 7},       {"2.5PI", 2.5},  {"1e3", 1000},    {"1E+2x", 100},
-        {"1d-1", 0.1},    {"3e", 3},       {"3e+", 3},      {"-.25", -0.25},  {"-", 0},
-        {".", 0},         {"0.01", 0.01},  {"1e-40", 1e-40}, {"12 3", 12},
+        {"07", 7},     {"7", 7},       {"10", 10},       {"1.", 1},       {".5", 0.5},
+        {"", 0},       {"ab", 0},      {"-1", -1},       {"-0", 0},       {" \t\n42", 42},
+        {"+3", 3},     {"7x", 7},      {"2.5PI", 2.5},   {"1e3", 1000},   {"1E+2x", 100},
+        {"1d-1", 0.1}, {"3e", 3},      {"3e+", 3},       {"-.25", -0.25}, {"-", 0},
+        {".", 0},      {"0.01", 0.01}, {"1e-40", 1e-40}, {"12 3", 12},
     };
     for (const NumberCase& c : cases) EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isinf(parseNumber("1e999")));
@@ -124,7 +125,7 @@ TEST(ConsoleInput, EntriesAreTrimmedUnquotedAndRedoneAfterAComma) {
         {"{Up}{F1}x{Enter}", "x", 0},
     };
     for (const InputCase& c : cases) {
-        Machine m(c.typed);
+        TestMachine m(c.typed);
         EXPECT_EQ(m.console.inputLine("Name", true), c.value) << c.typed;
         int redos = 0;
         for (int row = 1; row <= 25; ++row) redos += rowText(m.display, row) == "Redo from start";
@@ -133,7 +134,7 @@ TEST(ConsoleInput, EntriesAreTrimmedUnquotedAndRedoneAfterAComma) {
 }
 
 TEST(ConsoleInput, PromptEchoAndBackspaceOnScreen) {
-    Machine m("12{Backspace}3{Enter}");
+    TestMachine m("12{Backspace}3{Enter}");
     m.console.locate(23, 1);
     m.console.inputLine("Enter number of effect(00 to quit):", false);
     EXPECT_EQ(rowText(m.display, 23), "Enter number of effect(00 to quit):13");
@@ -144,7 +145,7 @@ TEST(ConsoleInput, PromptEchoAndBackspaceOnScreen) {
 TEST(ConsoleInput, BackspaceReachesBackAcrossAWrappedRow) {
     std::string typed = std::string(50, 'a') + std::string(10, 'b');
     for (int i = 0; i < 15; ++i) typed += "{Backspace}";
-    Machine m(typed + "{Enter}");
+    TestMachine m(typed + "{Enter}");
     m.console.locate(23, 1);
     EXPECT_EQ(m.console.inputLine(std::string(35, 'p'), false).size(), 45u);
     EXPECT_EQ(rowText(m.display, 23), std::string(35, 'p') + std::string(45, 'a'));
@@ -152,27 +153,27 @@ TEST(ConsoleInput, BackspaceReachesBackAcrossAWrappedRow) {
 }
 
 TEST(ConsoleInput, NumbersAreRedoneUntilTheyAreNumbers) {
-    Machine m("abc{Enter}\"5\"{Enter}1,5{Enter}2.5{Enter}");
+    TestMachine m("abc{Enter}\"5\"{Enter}1,5{Enter}2.5{Enter}");
     EXPECT_FLOAT_EQ(m.console.inputNumber("Size in pixels:", false), 2.5f);
     int redos = 0;
     for (int row = 1; row <= 25; ++row) redos += rowText(m.display, row) == "Redo from start";
     EXPECT_EQ(redos, 3);
 
-    Machine big("1e39{Enter}");
+    TestMachine big("1e39{Enter}");
     EXPECT_EQ(big.console.inputNumber("?", false), FLT_MAX);
-    Machine empty("{Enter}");
+    TestMachine empty("{Enter}");
     EXPECT_EQ(empty.console.inputNumber("?", false), 0.0f);
 }
 
 TEST(ConsoleKeys, WaitKeyTakesTypedAheadKeysAndExtendedKeysHaveTwoCharacters) {
-    Machine m("a{Up}");
+    TestMachine m("a{Up}");
     EXPECT_EQ(m.console.waitKey(), "a");
     EXPECT_EQ(m.console.waitKey(), std::string("\0H", 2));
     EXPECT_EQ(m.console.pollKey(), "");
 }
 
 TEST(ConsoleKeys, ScriptUsedUpDuringAWaitEndsWithStatusThree) {
-    Machine m("");
+    TestMachine m("");
     try {
         m.console.waitKey();
         FAIL() << "waitKey returned";
@@ -182,20 +183,21 @@ TEST(ConsoleKeys, ScriptUsedUpDuringAWaitEndsWithStatusThree) {
 }
 
 TEST(ConsoleEscapeTrap, OnlyEscWithoutShiftStatesEndsTheProgram) {
-    for (const char* key : {"{Shift+Esc}", "{Ctrl+Esc}", "{Alt+Esc}", "{NumLock+Esc}", "{CapsLock+Esc}"}) {
-        Machine m(key);
+    for (const char* key :
+         {"{Shift+Esc}", "{Ctrl+Esc}", "{Alt+Esc}", "{NumLock+Esc}", "{CapsLock+Esc}"}) {
+        TestMachine m(key);
         m.console.armEscapeTrap();
         EXPECT_EQ(m.console.waitKey(), "\x1b") << key;
     }
     // A typed-ahead Esc ends the program at the first step after arming.
-    Machine m("{Esc}");
+    TestMachine m("{Esc}");
     EXPECT_THROW(m.console.armEscapeTrap(), ProgramEnd);
-    Machine unarmed("{Esc}");
+    TestMachine unarmed("{Esc}");
     EXPECT_EQ(unarmed.console.waitKey(), "\x1b");
 }
 
 TEST(ConsoleEscapeTrap, AWaitGoesOnUntilAnotherKeyThenTheProgramEnds) {
-    Machine m("{idle}{Esc}{wait 1}x");
+    TestMachine m("{idle}{Esc}{wait 1}x");
     m.console.armEscapeTrap();
     try {
         m.console.waitKey();
@@ -207,7 +209,7 @@ TEST(ConsoleEscapeTrap, AWaitGoesOnUntilAnotherKeyThenTheProgramEnds) {
 }
 
 TEST(ConsoleClock, TicksAbout18Point2TimesASecond) {
-    Machine m("", modesOf(Adapter::Vga), 3600.0);
+    TestMachine m("", modesOf(Adapter::Vga), 3600.0);
     const float start = m.console.secondsSinceMidnight();
     EXPECT_NEAR(start, 3600.0f, 0.06f);
     int readings = 0;
@@ -224,7 +226,7 @@ TEST(ConsoleClock, TicksAbout18Point2TimesASecond) {
 }
 
 TEST(ConsoleClock, AWaitThatSpansMidnightEndsAfterItsDuration) {
-    Machine m("", modesOf(Adapter::Vga), 86399.5);
+    TestMachine m("", modesOf(Adapter::Vga), 86399.5);
     const float start = m.console.secondsSinceMidnight();
     while (m.console.secondsSinceMidnight() < start + 1.0f) {
     }
@@ -249,7 +251,7 @@ TEST(ConsoleRandom, SeedsGiveTheirOwnSequences) {
 }
 
 TEST(ConsoleRandom, RepeatableForASeedAndWithinRange) {
-    Machine a, b;
+    TestMachine a, b;
     a.console.seedRandom(123.25);  // a fixed seed given to the machine wins
     b.console.seedRandom(999);
     for (int i = 0; i < 1000; ++i) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/failure.h"
+#include "machine/failure.h"
 #include "support/machine.h"
 
 namespace kaleidra::testing {
@@ -35,7 +35,7 @@ TEST(DisplayWindow, MapsLogicalPointsWithTiesToEven) {
         {7, 0, 0, 638, 398, true, 3, 3, 2, 2},  // 1.5 -> 2
     };
     for (const WindowCase& c : cases) {
-        Machine m;
+        TestMachine m;
         m.display.setScreenMode(c.mode);
         m.display.setWindow(c.x1, c.y1, c.x2, c.y2, c.yDown);
         m.display.plot(at(c.x, c.y), 5);
@@ -54,7 +54,7 @@ TEST(DisplayWindow, MapsLogicalPointsWithTiesToEven) {
 }
 
 TEST(DisplayWindow, RadiiScaleHorizontally) {
-    Machine m;
+    TestMachine m;
     m.display.setScreenMode(7);
     m.display.setWindow(0, 0, 159.5, 100, false);  // two pixels per unit across
     m.display.drawEllipse(at(80, 50), 10, 4, 1.0);
@@ -68,7 +68,7 @@ TEST(DisplayWindow, RadiiScaleHorizontally) {
 }
 
 TEST(DisplayWindow, ModeSwitchDropsWindowAndCentresCurrentPoint) {
-    Machine m;
+    TestMachine m;
     m.display.setScreenMode(9);
     m.display.setWindow(-1, -1, 1, 1, false);
     m.display.setScreenMode(7);
@@ -86,12 +86,12 @@ struct ColourCase {
 
 TEST(DisplayColours, OmittedAndOutOfRangeColoursFollowTheMode) {
     const ColourCase cases[] = {
-        {1, -1, 3},   {1, 2, 2},    {1, 7, 3},      {2, -1, 1},   {2, 0, 0},    {2, 9, 1},
-        {7, -1, 15},  {7, 40, 15},  {9, -1, 15},    {9, 16, 15},  {13, -1, 15}, {13, 300, 44},
-        {13, 255, 255}, {12, 99, 15}, {7, 2.5, 2},  {7, 3.5, 4},
+        {1, -1, 3},     {1, 2, 2},    {1, 7, 3},   {2, -1, 1},  {2, 0, 0},    {2, 9, 1},
+        {7, -1, 15},    {7, 40, 15},  {9, -1, 15}, {9, 16, 15}, {13, -1, 15}, {13, 300, 44},
+        {13, 255, 255}, {12, 99, 15}, {7, 2.5, 2}, {7, 3.5, 4},
     };
     for (const ColourCase& c : cases) {
-        Machine m;
+        TestMachine m;
         m.display.setScreenMode(c.mode);
         m.display.plot(at(1, 1), c.colour);
         EXPECT_EQ(m.display.pixel(1, 1), c.expected) << "mode " << c.mode << " colour " << c.colour;
@@ -99,7 +99,7 @@ TEST(DisplayColours, OmittedAndOutOfRangeColoursFollowTheMode) {
 }
 
 TEST(DisplayColours, SetColorsChangesForegroundAndPalette) {
-    Machine m;
+    TestMachine m;
     m.display.setScreenMode(1);
     EXPECT_EQ(m.display.frame().palette[1], toRgb(standardColor(3)));  // set 1: cyan
     m.display.setColors(std::nullopt, 0);
@@ -127,30 +127,66 @@ struct FailureCase {
 
 TEST(DisplayFailures, EndTheProgramWithTheirMessage) {
     const FailureCase cases[] = {
-        {"palette value above mode 7's range", [](Display& d) { d.setScreenMode(7); d.setPalette(1, 16); },
+        {"palette value above mode 7's range",
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.setPalette(1, 16);
+         },
          "Illegal function call"},
-        {"palette value above mode 9's range", [](Display& d) { d.setScreenMode(9); d.setPalette(1, 64); },
+        {"palette value above mode 9's range",
+         [](Display& d) {
+             d.setScreenMode(9);
+             d.setPalette(1, 64);
+         },
          "Illegal function call"},
-        {"palette component above 63", [](Display& d) { d.setScreenMode(13); d.setPalette(1, 64); },
+        {"palette component above 63",
+         [](Display& d) {
+             d.setScreenMode(13);
+             d.setPalette(1, 64);
+         },
          "Illegal function call"},
         {"palette in text mode", [](Display& d) { d.setPalette(1, 1); }, "Illegal function call"},
-        {"negative radius", [](Display& d) { d.setScreenMode(7); d.drawEllipse(at(1, 1), -1); },
+        {"negative radius",
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.drawEllipse(at(1, 1), -1);
+         },
          "Illegal function call"},
         {"radius that rounds to 32768",
-         [](Display& d) { d.setScreenMode(7); d.drawEllipse(at(1, 1), 32767.5); }, "Overflow"},
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.drawEllipse(at(1, 1), 32767.5);
+         },
+         "Overflow"},
         {"window of zero width",
-         [](Display& d) { d.setScreenMode(7); d.setWindow(1, 0, 1, 5, false); }, "Illegal function call"},
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.setWindow(1, 0, 1, 5, false);
+         },
+         "Illegal function call"},
         {"window of zero height",
-         [](Display& d) { d.setScreenMode(7); d.setWindow(0, 2, 5, 2, true); }, "Illegal function call"},
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.setWindow(0, 2, 5, 2, true);
+         },
+         "Illegal function call"},
         {"drawing in text mode", [](Display& d) { d.plot(at(1, 1)); }, "Illegal function call"},
         {"no such mode", [](Display& d) { d.setScreenMode(4); }, "Illegal function call"},
-        {"colour below -1", [](Display& d) { d.setScreenMode(7); d.plot(at(1, 1), -2); },
+        {"colour below -1",
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.plot(at(1, 1), -2);
+         },
          "Illegal function call"},
-        {"coordinate beyond 16 bits", [](Display& d) { d.setScreenMode(7); d.plot(at(1e6f, 1)); },
+        {"coordinate beyond 16 bits",
+         [](Display& d) {
+             d.setScreenMode(7);
+             d.plot(at(1e6f, 1));
+         },
          "Overflow"},
     };
     for (const FailureCase& c : cases) {
-        Machine m;
+        TestMachine m;
         try {
             c.operation(m.display);
             ADD_FAILURE() << c.what << ": no failure";
@@ -166,12 +202,12 @@ TEST(DisplayModes, AdaptersOfferTheirModesOnly) {
         int mode;
         bool offered;
     } cases[] = {
-        {Adapter::Cga, 2, true},  {Adapter::Cga, 7, false}, {Adapter::Cga, 9, false},
+        {Adapter::Cga, 2, true},  {Adapter::Cga, 7, false},  {Adapter::Cga, 9, false},
         {Adapter::Ega, 9, true},  {Adapter::Ega, 12, false}, {Adapter::Ega, 13, false},
         {Adapter::Vga, 12, true}, {Adapter::Vga, 13, true},
     };
     for (const auto& c : cases) {
-        Machine m("", modesOf(c.adapter));
+        TestMachine m("", modesOf(c.adapter));
         bool unavailable = false;
         try {
             m.display.setScreenMode(c.mode);
@@ -183,7 +219,7 @@ TEST(DisplayModes, AdaptersOfferTheirModesOnly) {
 }
 
 TEST(DisplayModes, ReselectingTheModeInForceChangesNothing) {
-    Machine m;
+    TestMachine m;
     m.display.setScreenMode(7);
     m.display.plot(at(5, 5), 4);
     m.display.setScreenMode(7);

@@ -1,4 +1,4 @@
-#include "display/font.h"
+#include "machine/font.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "hosts/render/frame_image.h"
+#include "capture/frame_image.h"
 
 namespace kaleidra {
 namespace {

@@ -1,4 +1,4 @@
-#include "display/key_event.h"
+#include "machine/key_event.h"
 
 #include <gtest/gtest.h>
 

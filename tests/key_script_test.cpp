@@ -41,22 +41,21 @@ std::string describe(const ScriptItem& item) {
                 out << "wait[" << value.seconds << ']';
             } else if constexpr (std::is_same_v<T, ScriptIdle>) {
                 out << "idle";
-            } else if constexpr (std::is_same_v<T, ScriptShot>) {
-                out << "shot[" << value.path << ']';
             } else {
-                out << "text[" << value.path << ']';
+                out << (value.kind == CaptureKind::Screenshot ? "shot[" : "text[") << value.path
+                    << ']';
             }
         },
         item);
     return out.str();
 }
 
-std::string describe(const std::variant<KeyScript, KeyScriptError>& result) {
-    if (const auto* error = std::get_if<KeyScriptError>(&result)) {
-        return "error at " + std::to_string(error->position) + ": " + error->reason;
+std::string describe(const Result<KeyScript, KeyScriptError>& result) {
+    if (!result) {
+        return "error at " + std::to_string(result.error().position) + ": " + result.error().reason;
     }
     std::string text;
-    for (const ScriptItem& item : std::get<KeyScript>(result).items) {
+    for (const ScriptItem& item : result->items) {
         text += (text.empty() ? "" : " ") + describe(item);
     }
     return text;
@@ -143,8 +142,8 @@ TEST(KeyScriptTest, ReportsFaultsWithTheirPosition) {
     };
     for (const Case& c : cases) {
         const auto result = parseKeyScript(c.script);
-        const auto* error = std::get_if<KeyScriptError>(&result);
-        ASSERT_NE(error, nullptr) << "script: " << c.script << " gave " << describe(result);
+        ASSERT_FALSE(result) << "script: " << c.script << " gave " << describe(result);
+        const KeyScriptError* error = &result.error();
         EXPECT_EQ(error->position, c.position) << "script: " << c.script;
         EXPECT_NE(error->reason.find(c.word), std::string::npos)
             << "script: " << c.script << " reason: " << error->reason;
@@ -164,8 +163,8 @@ TEST(KeyScriptTest, ParsesMultiMegabyteScripts) {
     constexpr std::size_t kTimes = 100'000;  // about 4 MB
     const std::string chunk = "ab{Enter}{wait 0.5}\u00E9{Ctrl+Alt+Del}{shot s.png}\n";
     const auto result = parseKeyScript(repeated(chunk, kTimes));
-    const auto* script = std::get_if<KeyScript>(&result);
-    ASSERT_NE(script, nullptr) << describe(result);
+    ASSERT_TRUE(result) << describe(result);
+    const KeyScript* script = &*result;
     ASSERT_EQ(script->items.size(), 7 * kTimes);
     EXPECT_EQ(describe(script->items[7 * kTimes - 3]), "#130/0");
 }
@@ -174,8 +173,8 @@ TEST(KeyScriptTest, FaultInAHugeScriptIsPlacedAndQuotedShort) {
     const std::string lines = repeated("\n", 3'000'000);
     const std::string script = lines + "{" + repeated("a", 3'000'000) + "}";
     const auto result = parseKeyScript(script);
-    const auto* error = std::get_if<KeyScriptError>(&result);
-    ASSERT_NE(error, nullptr);
+    ASSERT_FALSE(result);
+    const KeyScriptError* error = &result.error();
     EXPECT_EQ(error->position, lines.size());
     EXPECT_NE(error->reason.find("unknown key name"), std::string::npos);
     EXPECT_LT(error->reason.size(), 100u) << error->reason.substr(0, 200);

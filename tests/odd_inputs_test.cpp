@@ -107,10 +107,10 @@ TEST(OddEntries, EndAsDefinedOnEveryAdapter) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.effect) + " " + c.typed + " on adapter " +
                          std::to_string(static_cast<int>(adapter)));
-            RunSpec spec(std::string(c.effect) + "{Enter}{idle}" + c.typed +
-                         "{Enter}{idle}{text end}");
-            spec.adapter = adapter;
-            const RunResult result = runHeadless(spec);
+            RunSetup setup(std::string(c.effect) + "{Enter}{idle}" + c.typed +
+                           "{Enter}{idle}{text end}");
+            setup.adapter = adapter;
+            const RunResult result = runHeadless(setup);
             if (c.failure) {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_TRUE(result.failed);

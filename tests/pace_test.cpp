@@ -11,9 +11,9 @@ namespace {
 // number is entered until the program next waits for a key (the effect's
 // own key wait, or the menu for the effects that return at once).
 double drawingTimeS(const std::string& number, double speed) {
-    RunSpec spec("{idle}" + number + "{Enter}{shot start}{idle}{shot end}{Esc}x{Enter}");
-    spec.speed = speed;
-    const RunResult run = runHeadless(spec);
+    RunSetup setup("{idle}" + number + "{Enter}{shot start}{idle}{shot end}{Esc}x{Enter}");
+    setup.speed = speed;
+    const RunResult run = runHeadless(setup);
     EXPECT_EQ(run.status, 0) << run.message;
     return run.capture("end").timeS - run.capture("start").timeS;
 }
@@ -27,12 +27,8 @@ struct PaceCase {
 
 // The pace of a period PC: how long each of these took to draw there.
 constexpr PaceCase kPaceCases[] = {
-    {"12", "galaxy", 2, 4},
-    {"22", "swirl", 8, 15},
-    {"09", "1000 circles", 1, 3},
-    {"02", "random bitmap", 2, 5},
-    {"01", "spiral", 8, 20},
-    {"07", "1000 lines", 1, 3},
+    {"12", "galaxy", 2, 4},        {"22", "swirl", 8, 15},  {"09", "1000 circles", 1, 3},
+    {"02", "random bitmap", 2, 5}, {"01", "spiral", 8, 20}, {"07", "1000 lines", 1, 3},
 };
 
 TEST(Pace, EffectsDrawAtThePeriodPaceAndTwiceAsFastAtSpeedTwo) {

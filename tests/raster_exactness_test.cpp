@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/raster.h"
+#include "machine/raster.h"
 #include "support/canvas.h"
 
 namespace kaleidra::testing {

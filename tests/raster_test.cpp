@@ -2,13 +2,14 @@
 // unclipped walk, closed ellipses with the right extents, and fills bounded
 // by the border colour and the screen edges.
 
+#include "machine/raster.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <vector>
 
-#include "display/raster.h"
 #include "support/canvas.h"
 
 namespace kaleidra::testing {
@@ -23,7 +24,8 @@ TEST(RasterSegment, ClippedSegmentsMatchTheUnclippedWalk) {
         Canvas fast(320, 200), reference(320, 200);
         const long written = rasterSegment(fast.surface(), x1, y1, x2, y2, 7);
         referenceSegment(reference, x1, y1, x2, y2, 7);
-        ASSERT_EQ(fast.pixels, reference.pixels) << "segment " << x1 << "," << y1 << " - " << x2 << "," << y2;
+        ASSERT_EQ(fast.pixels, reference.pixels)
+            << "segment " << x1 << "," << y1 << " - " << x2 << "," << y2;
         ASSERT_EQ(written, reference.count(7));
     }
 }
@@ -42,7 +44,8 @@ TEST(RasterFilledBox, FillsExactlyTheSpannedPixelsInAnyCornerOrder) {
     EXPECT_EQ(rasterFilledBox(canvas.surface(), 9, 7, 5, 3, 4), 25);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 20; ++x) {
-            EXPECT_EQ(canvas.at(x, y), (x >= 5 && x <= 9 && y >= 3 && y <= 7) ? 4 : 0) << x << "," << y;
+            EXPECT_EQ(canvas.at(x, y), (x >= 5 && x <= 9 && y >= 3 && y <= 7) ? 4 : 0)
+                << x << "," << y;
         }
     }
     EXPECT_EQ(rasterFilledBox(canvas.surface(), 18, 8, 40, 40, 5), 4);  // clipped to 18-19 x 8-9
@@ -59,7 +62,9 @@ TEST(RasterEllipse, ExtentsFollowTheRadii) {
         int minX = 999, maxX = -1, minY = 999, maxY = -1;
         for (int y = 0; y < 400; ++y) {
             for (int x = 0; x < 400; ++x) {
-                if (canvas.at(x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+                if (canvas.at(x, y))
+                    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+                    maxY = std::max(maxY, y);
             }
         }
         EXPECT_EQ(minX, 200 - c.rx) << c.rx << "x" << c.ry;

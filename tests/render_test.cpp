@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "display/font.h"
-#include "display/frame.h"
-#include "hosts/render/frame_image.h"
-#include "hosts/render/png_file.h"
-#include "hosts/render/text_dump.h"
-#include "hosts/render/text_file.h"
+#include "capture/capture.h"
+#include "capture/frame_image.h"
+#include "capture/output_file.h"
+#include "capture/png_file.h"
+#include "capture/text_dump.h"
+#include "machine/font.h"
+#include "machine/frame.h"
 
 namespace kaleidra {
 namespace {
@@ -210,6 +211,13 @@ Image patternImage(int width, int height) {
     return image;
 }
 
+Status writePngFile(const Image& image, const std::string& path) {
+    Result<std::vector<unsigned char>> png = encodePng(image);
+    if (!png) return png.error();
+    return replaceFileWith(
+        std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), path);
+}
+
 struct PngHeader {
     std::uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
@@ -268,7 +276,7 @@ TEST_F(OutputFolder, PngReadsBackWithSizeAspectAndColours) {
     for (const auto& c : cases) {
         const fs::path path = folder_ / ("shot" + std::to_string(c.width) + ".png");
         const Image image = patternImage(c.width, c.height);
-        ASSERT_EQ(writePng(image, path.string()), std::nullopt);
+        ASSERT_TRUE(writePngFile(image, path.string()));
         const PngHeader header = readPngHeader(path);
         EXPECT_EQ(header.width, static_cast<std::uint32_t>(c.width));
         EXPECT_EQ(header.height, static_cast<std::uint32_t>(c.height));
@@ -295,30 +303,37 @@ TEST(PixelDensity, EveryNativeSizeShowsAt4To3) {
     }
 }
 
-TEST_F(OutputFolder, FailuresReturnAMessageAndLeaveNothing) {
-    const std::string png = (folder_ / "missing" / "shot.png").string();
-    const std::optional<std::string> pngError = writePng(patternImage(4, 4), png);
-    ASSERT_TRUE(pngError.has_value());
-    EXPECT_EQ(pngError->rfind("cannot write screenshot " + png + ": ", 0), 0u) << *pngError;
-
-    const std::string text = (folder_ / "missing" / "dump.txt").string();
-    const std::optional<std::string> textError = writeTextFile("x\n", text);
-    ASSERT_TRUE(textError.has_value());
-    EXPECT_EQ(textError->rfind("cannot write " + text + ": ", 0), 0u) << *textError;
+TEST_F(OutputFolder, FailuresSayWhichOutputFailedAndLeaveNothing) {
+    const std::vector<TextCell> cells(80 * 25);
+    Frame frame;
+    frame.textRows = 25;
+    frame.textColumns = 80;
+    frame.cells = cells.data();
+    const struct {
+        CaptureKind kind;
+        const char* name;
+    } cases[] = {{CaptureKind::Screenshot, "screenshot"}, {CaptureKind::TextDump, "text dump"}};
+    for (const auto& c : cases) {
+        const std::string path = (folder_ / "missing" / "out").string();
+        const Status written = writeCapture(c.kind, frame, path);
+        ASSERT_FALSE(written) << c.name;
+        EXPECT_EQ(written.error().message.rfind(
+                      std::string("cannot write ") + c.name + " " + path + ": ", 0),
+                  0u)
+            << written.error().message;
+    }
 
     // Wider than the encoder accepts: its error path must unwind cleanly.
-    const std::string wide = (folder_ / "wide.png").string();
-    const std::optional<std::string> encodeError = writePng(patternImage(2'000'000, 1), wide);
-    ASSERT_TRUE(encodeError.has_value());
-    EXPECT_EQ(encodeError->rfind("cannot write screenshot " + wide + ": ", 0), 0u);
+    const Result<std::vector<unsigned char>> wide = encodePng(patternImage(2'000'000, 1));
+    EXPECT_FALSE(wide);
 
     EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(OutputFolder, TextFileReplacesAnyOldContentWhole) {
     const fs::path path = folder_ / "dump.txt";
-    ASSERT_EQ(writeTextFile("a much longer first version\n", path.string()), std::nullopt);
-    ASSERT_EQ(writeTextFile("A\u2500\n--\n", path.string()), std::nullopt);
+    ASSERT_TRUE(replaceFileWith("a much longer first version\n", path.string()));
+    ASSERT_TRUE(replaceFileWith("A\u2500\n--\n", path.string()));
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A\u2500\n--\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"dump.txt"});

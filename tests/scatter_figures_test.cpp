@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "display/palette.h"
-#include "effects/registry.h"
+#include "effects/catalogue.h"
 #include "effects/scatter/scatter_effects.h"
-#include "effects/scatter/wave_colours.h"
+#include "effects/shared/wave_colours.h"
+#include "machine/palette.h"
 #include "support/draw_recorder.h"
 #include "support/effect_run.h"
 #include "support/harness.h"
@@ -212,9 +212,9 @@ TEST(Explosion, SizesOutOfRangeEndTheProgramWithTheirMessage) {
         {"-1", "Illegal function call"}, {"40000", "Overflow"}, {"32767.5", "Overflow"}};
     for (const auto& [typed, message] : cases) {
         SCOPED_TRACE(typed);
-        RunSpec spec;
-        spec.script = std::string("21{Enter}{idle}") + typed + "{Enter}{idle}k";
-        const RunResult result = runHeadless(spec);
+        RunSetup setup;
+        setup.script = std::string("21{Enter}{idle}") + typed + "{Enter}{idle}k";
+        const RunResult result = runHeadless(setup);
         EXPECT_TRUE(result.failed);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.message, message);
@@ -310,26 +310,12 @@ TEST(Swirl, FirstPassLeavesTheInsideBlackAndTheSecondFillStopsAtItsRing) {
 
 // --- Menu numbers -----------------------------------------------------------
 
-TEST(ScatterRegistry, ListsEachMenuNumberWithItsRoutine) {
-    const std::pair<int, EffectRoutine> expected[] = {
-        {2, &randomBitmapEffect},  {7, &randomLinesEffect},        {8, &randomLinesEffect},
-        {9, &randomCirclesEffect}, {10, &randomCirclesEffect},     {11, &randomCirclesEffect},
-        {12, &galaxyEffect},       {17, &weirdRandomBitmapEffect}, {21, &explosionEffect},
-        {22, &swirlEffect}};
-    ASSERT_EQ(scatterEffects().size(), std::size(expected));
-    for (const auto& [number, routine] : expected) {
-        const std::optional<EffectRoutine> found = findEffect(number);
-        ASSERT_TRUE(found.has_value()) << number;
-        EXPECT_EQ(*found, routine) << number;
-    }
-}
-
 TEST(ScatterRegistry, TheDispatcherStoresCountsBeforeTheSharedRoutines) {
     DrawRecorder recorder;
-    RunSpec spec;
-    spec.script = "11{Enter}{idle}00{Enter}y";
-    spec.observer = &recorder;
-    const RunResult result = runHeadless(spec);
+    RunSetup setup;
+    setup.script = "11{Enter}{idle}00{Enter}y";
+    setup.observer = &recorder;
+    const RunResult result = runHeadless(setup);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.stored.circleCount, 5000);
     EXPECT_EQ(recorder.only(DrawCall::Ellipse).size(), 5000u);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/palette.h"
-#include "display/random.h"
-#include "effects/registry.h"
+#include "effects/catalogue.h"
 #include "effects/scatter/scatter_effects.h"
+#include "machine/palette.h"
+#include "machine/random.h"
 #include "support/draw_recorder.h"
 #include "support/effect_run.h"
 #include "support/harness.h"
@@ -26,12 +26,12 @@ struct TwinStream {
     float scaled(float range) { return std::floor(generator.next() * range); }
 };
 
-RunSpec runOf(const std::string& script, double speed = 0, DrawObserver* observer = nullptr) {
-    RunSpec spec;
-    spec.script = script;
-    spec.speed = speed;
-    spec.observer = observer;
-    return spec;
+RunSetup runOf(const std::string& script, double speed = 0, DrawObserver* observer = nullptr) {
+    RunSetup setup;
+    setup.script = script;
+    setup.speed = speed;
+    setup.observer = observer;
+    return setup;
 }
 
 bool isPaletteSet1(const Display& display) {

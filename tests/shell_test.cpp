@@ -2,6 +2,8 @@
 // and its dispatch, the quit confirmation, the notices, the random choice,
 // the help pages and the Esc trap.
 
+#include "shell/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,9 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "display/cp437.h"
-#include "effects/registry.h"
-#include "shell/shell.h"
+#include "effects/catalogue.h"
+#include "machine/cp437.h"
 #include "support/harness.h"
 #include "support/machine.h"
 
@@ -47,7 +48,8 @@ std::string utf8Row(const std::string& text) {
 
 // Checks a text screen against rows of (text, attribute of its characters);
 // every other cell must hold `blank`.
-void expectScreen(const FrameCopy& frame, const std::map<int, std::pair<std::string, std::string>>& rows,
+void expectScreen(const FrameCopy& frame,
+                  const std::map<int, std::pair<std::string, std::string>>& rows,
                   const std::string& blank) {
     const std::vector<DumpRow> dump = dumpRows(frame);
     for (int r = 1; r <= 25; ++r) {
@@ -81,8 +83,10 @@ const std::map<int, std::pair<std::string, std::string>> kMenuRows{
     {16, {"13) CGA color effect #1(4 colors)      T│", "0F"}},
     {17, {"14) CGA color effect #2                 │", "0F"}},
     {18, {"15) EGA color effect                   T│", "0F"}},
-    {19, {"16) VGA/MCGA color effect              T│98) Help                               ", "0F"}},
-    {20, {"17) Weird Random Bitmap                T│99) Randomly chosen effect             ", "0F"}},
+    {19,
+     {"16) VGA/MCGA color effect              T│98) Help                               ", "0F"}},
+    {20,
+     {"17) Weird Random Bitmap                T│99) Randomly chosen effect             ", "0F"}},
 };
 
 std::map<int, std::pair<std::string, std::string>> menuWithEntry(const std::string& entry) {
@@ -117,9 +121,9 @@ TEST(StartUp, ProbeOutcomePerAdapter) {
         {"12 without 9", modeBit(0) | modeBit(1) | modeBit(2) | modeBit(12), {2, 1, 4, -1, 0}},
     };
     for (const auto& c : cases) {
-        RunSpec spec{"{idle}"};
-        spec.modes = c.modes;
-        const RunResult run = runHeadless(spec);
+        RunSetup setup{"{idle}"};
+        setup.modes = c.modes;
+        const RunResult run = runHeadless(setup);
         EXPECT_EQ(run.shared.graphicsMode, c.expected.graphicsMode) << c.name;
         EXPECT_EQ(run.shared.colorMode, c.expected.colorMode) << c.name;
         EXPECT_EQ(run.shared.colorCount, c.expected.colorCount) << c.name;
@@ -129,9 +133,9 @@ TEST(StartUp, ProbeOutcomePerAdapter) {
 }
 
 TEST(StartUp, AnAdapterWithoutMode2FailsInsideTheHandler) {
-    RunSpec spec{"{idle}"};
-    spec.modes = modeBit(0);
-    const RunResult run = runHeadless(spec);
+    RunSetup setup{"{idle}"};
+    setup.modes = modeBit(0);
+    const RunResult run = runHeadless(setup);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.message, "Illegal function call");
 }
@@ -145,11 +149,11 @@ TEST(StartUp, EscTypedAheadEndsTheProgramDuringTheProbe) {
 TEST(StartUp, TheClockSeedsTheRandomNumbers) {
     std::set<float> chosen;
     for (double clock : {1000.0, 1000.06, 2000.0, 3000.0, 4000.0, 5000.0}) {
-        RunSpec spec{"99{Enter}"};
-        spec.modes = modeBit(0) | modeBit(1) | modeBit(2) | modeBit(9);
-        spec.clockS = clock;
-        spec.seed.reset();
-        chosen.insert(runHeadless(spec).stored.selectedEffect);
+        RunSetup setup{"99{Enter}"};
+        setup.modes = modeBit(0) | modeBit(1) | modeBit(2) | modeBit(9);
+        setup.clockS = clock;
+        setup.seed.reset();
+        chosen.insert(runHeadless(setup).stored.selectedEffect);
     }
     EXPECT_GE(chosen.size(), 3u);
 }
@@ -210,7 +214,6 @@ TEST(Dispatch, StoredValuesAreSetForTheirEntries) {
     };
     for (const auto& c : cases) {
         const RunResult run = runHeadless({c.script});
-        if (!findEffect(static_cast<int>(run.stored.selectedEffect))) continue;  // not built yet
         EXPECT_EQ(run.stored.lineCount, c.lineCount) << c.script;
         EXPECT_EQ(run.stored.circleCount, c.circleCount) << c.script;
         EXPECT_EQ(run.stored.discolorMode, c.discolorMode) << c.script;
@@ -228,9 +231,10 @@ TEST(NotAvailable, NoticeForOneSecondThenTheMenu) {
         {Adapter::Ega, "16", "Item #16 is not available for CGA or EGA!"},
     };
     for (const auto& c : cases) {
-        RunSpec spec{std::string(c.entry) + "{Enter}{wait 0.05}{text notice}{wait 0.85}{text still}{idle}{text menu}"};
-        spec.adapter = c.adapter;
-        const RunResult run = runHeadless(spec);
+        RunSetup setup{std::string(c.entry) +
+                       "{Enter}{wait 0.05}{text notice}{wait 0.85}{text still}{idle}{text menu}"};
+        setup.adapter = c.adapter;
+        const RunResult run = runHeadless(setup);
         auto expected = menuWithEntry(c.entry);
         expected[24] = {c.notice, "0F"};
         expectScreen(run.capture("notice"), expected, "07");
@@ -243,16 +247,16 @@ TEST(NotAvailable, NoticeForOneSecondThenTheMenu) {
 }
 
 TEST(NotAvailable, TheWaitSleepsInsteadOfSpinning) {
-    RunSpec spec{"15{Enter}{idle}"};
-    spec.adapter = Adapter::Cga;
-    const RunResult run = runHeadless(spec);
+    RunSetup setup{"15{Enter}{idle}"};
+    setup.adapter = Adapter::Cga;
+    const RunResult run = runHeadless(setup);
     EXPECT_LT(run.endTimeS, 1.1);  // a second on the time line, and it ended
     EXPECT_EQ(run.status, 3);
 }
 
 TEST(RandomChoice, NeverDrawsZeroOr19To23AndSkipsCgaGaps) {
     for (const bool cgaOnly : {false, true}) {
-        testing::Machine machine;
+        testing::TestMachine machine;
         Program program{machine.display, machine.console};
         program.shared.isCgaOnly = cgaOnly ? -1 : 0;
         std::map<int, int> counts;
@@ -261,18 +265,20 @@ TEST(RandomChoice, NeverDrawsZeroOr19To23AndSkipsCgaGaps) {
             chooseRandomEffect(program);
             ++counts[static_cast<int>(program.stored.selectedEffect)];
         }
-        const std::set<int> allowed = cgaOnly ? std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 17, 18}
-                                              : std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                              15, 16, 17, 18};
+        const std::set<int> allowed =
+            cgaOnly ? std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 17, 18}
+                    : std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
         for (const auto& [number, count] : counts) EXPECT_TRUE(allowed.count(number)) << number;
         EXPECT_EQ(counts.size(), allowed.size());
         const double expected = static_cast<double>(draws) / allowed.size();
-        for (const auto& [number, count] : counts) EXPECT_NEAR(count, expected, expected * 0.1) << number;
+        for (const auto& [number, count] : counts)
+            EXPECT_NEAR(count, expected, expected * 0.1) << number;
     }
 }
 
 TEST(Help, BothPagesThenTheMenu) {
-    const RunResult run = runHeadless({"98{Enter}{idle}{text page1}a{idle}{text page2}b{idle}{text menu}"});
+    const RunResult run =
+        runHeadless({"98{Enter}{idle}{text page1}a{idle}{text page2}b{idle}{text menu}"});
     std::map<int, std::pair<std::string, std::string>> page1{
         {1, {"K A L E I D R A - HELP PAGE 1", "90"}},
         {3, {"Graphics capabilities:", "07"}},
@@ -288,7 +294,8 @@ TEST(Help, BothPagesThenTheMenu) {
         {13, {"Effects #07 and 08:", "07"}},
         {14, {" These draw lines in 4 or 16 colors in random places on the screen.", "07"}},
         {15, {"Effects #09, #10 and #11:", "07"}},
-        {16, {" These draw circles of random colors in random places on the screen. The size", "07"}},
+        {16,
+         {" These draw circles of random colors in random places on the screen. The size", "07"}},
         {17, {"of the circles depends on the resolution of your PC.", "07"}},
         {18, {"Effect #12:", "07"}},
         {19, {" This effect draws a 4-color pattern that lloks like a galaxy.", "07"}},

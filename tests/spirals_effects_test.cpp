@@ -22,12 +22,12 @@ struct SpiralRun {
 
 SpiralRun runSpiral(const std::string& script, Adapter adapter = Adapter::Vga, double speed = 0) {
     DrawRecorder recorder;
-    RunSpec spec;
-    spec.script = script;
-    spec.adapter = adapter;
-    spec.speed = speed;
-    spec.observer = &recorder;
-    SpiralRun run{runHeadless(spec), recorder.calls, recorder.only(DrawCall::Line)};
+    RunSetup setup;
+    setup.script = script;
+    setup.adapter = adapter;
+    setup.speed = speed;
+    setup.observer = &recorder;
+    SpiralRun run{runHeadless(setup), recorder.calls, recorder.only(DrawCall::Line)};
     return run;
 }
 

@@ -16,7 +16,7 @@
 #include <random>
 #include <sstream>
 
-#include "display/failure.h"
+#include "machine/failure.h"
 #include "support/harness.h"
 
 namespace kaleidra::testing {
@@ -202,13 +202,13 @@ TEST(KeyStorm, EveryRunEndsAsDefined) {
         std::fprintf(stderr, "storm seed %llu: %s\n", static_cast<unsigned long long>(seed),
                      storm.replayCommand().c_str());
         LastEllipse ellipse;
-        RunSpec spec(storm.script);
-        spec.adapter = kAdapters[storm.adapterIndex];
-        spec.speed = storm.speed;
-        spec.seed = storm.randomSeed();
-        spec.lingerS = storm.lingerS;
-        spec.observer = &ellipse;
-        const RunResult result = runHeadless(spec);
+        RunSetup setup(storm.script);
+        setup.adapter = kAdapters[storm.adapterIndex];
+        setup.speed = storm.speed;
+        setup.seed = storm.randomSeed();
+        setup.lingerS = storm.lingerS;
+        setup.observer = &ellipse;
+        const RunResult result = runHeadless(setup);
         ++statuses[result.status];
         ++lastEffects[static_cast<int>(result.stored.selectedEffect)];
         timeLineS += result.endTimeS;

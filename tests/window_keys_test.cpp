@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -35,9 +34,13 @@ struct KeyCase {
 TEST(WindowKeys, TranslatesSdlEventsIntoConsoleKeys) {
     const KeyCase cases[] = {
         {"a typed letter", textInput("a"), KMOD_NONE, {characterKey('a')}},
-        {"UTF-8 mapped to CP437", textInput("é½▒"), KMOD_NONE,
+        {"UTF-8 mapped to CP437",
+         textInput("é½▒"),
+         KMOD_NONE,
          {characterKey(0x82), characterKey(0xAB), characterKey(0xB1)}},
-        {"a character CP437 lacks is dropped", textInput("x€y"), KMOD_NONE,
+        {"a character CP437 lacks is dropped",
+         textInput("x€y"),
+         KMOD_NONE,
          {characterKey('x'), characterKey('y')}},
         {"a malformed byte is skipped", textInput("\xC3z"), KMOD_NONE, {characterKey('z')}},
         {"Enter", keyDown(SDLK_RETURN), KMOD_NONE, {enterKey()}},
@@ -45,7 +48,8 @@ TEST(WindowKeys, TranslatesSdlEventsIntoConsoleKeys) {
         {"Backspace", keyDown(SDLK_BACKSPACE), KMOD_NONE, {backspaceKey()}},
         {"Tab", keyDown(SDLK_TAB), KMOD_NONE, {tabKey()}},
         {"Esc", keyDown(SDLK_ESCAPE), KMOD_NONE, {escKey()}},
-        {"Esc keeps every shift state for the trap", keyDown(SDLK_ESCAPE),
+        {"Esc keeps every shift state for the trap",
+         keyDown(SDLK_ESCAPE),
          static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT | KMOD_NUM | KMOD_CAPS),
          {escKey(kShift | kCtrl | kAlt | kNumLock | kCapsLock)}},
         {"Up", keyDown(SDLK_UP), KMOD_NONE, {extendedKey(scan::kUp)}},
@@ -58,7 +62,10 @@ TEST(WindowKeys, TranslatesSdlEventsIntoConsoleKeys) {
         {"F11", keyDown(SDLK_F11), KMOD_NONE, {extendedKey(scan::kF11)}},
         {"Ctrl+C gives code 3", keyDown(SDLK_c), KMOD_LCTRL, {KeyEvent{3, 46, kCtrl}}},
         {"a letter's key press waits for its text", keyDown(SDLK_a), KMOD_NONE, {}},
-        {"Alt+Enter is the window's", keyDown(SDLK_RETURN), KMOD_RALT, {},
+        {"Alt+Enter is the window's",
+         keyDown(SDLK_RETURN),
+         KMOD_RALT,
+         {},
          WindowAction::ToggleFullscreen},
         {"F12 is the window's", keyDown(SDLK_F12), KMOD_NONE, {}, WindowAction::SaveScreenshot},
     };

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "hosts/window/blink_phase.h"
+#include "hosts/presentation/blink_phase.h"
 #include "hosts/window/presentation.h"
 #include "hosts/window/screenshot_file.h"
 
@@ -15,10 +15,10 @@ TEST(WindowPresentation, LetterboxIsTheLargestCentredFourByThreeArea) {
         Area expected;
     };
     const Case cases[] = {
-        {{1280, 960}, {0, 0, 1280, 960}},     // exact
+        {{1280, 960}, {0, 0, 1280, 960}},      // exact
         {{1920, 1080}, {240, 0, 1440, 1080}},  // pillars on a wide screen
-        {{800, 800}, {0, 100, 800, 600}},     // bars on a tall window
-        {{1001, 750}, {0, 0, 1000, 750}},     // odd pixel left over
+        {{800, 800}, {0, 100, 800, 600}},      // bars on a tall window
+        {{1001, 750}, {0, 0, 1000, 750}},      // odd pixel left over
     };
     for (const Case& c : cases) EXPECT_EQ(letterbox(c.output), c.expected) << c.output.width;
 }

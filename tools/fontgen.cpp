@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "display/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 
@@ -311,7 +311,7 @@ std::string generateSource(const CellFont& font8, const CellFont& font14, const 
            "\n"
            "#include <cstdint>\n"
            "\n"
-           "#include \"display/font.h\"\n"
+           "#include \"machine/font.h\"\n"
            "\n"
            "namespace kaleidra {\n"
            "\n"

@@ -1,15 +1,15 @@
 #include "app/command_line.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <string_view>
 
 namespace kaleidra {
 
 namespace {
 
-std::optional<double> parseDecimal(const std::string& text) {
+std::optional<double> parseDecimal(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
@@ -17,7 +17,7 @@ std::optional<double> parseDecimal(const std::string& text) {
     return value;
 }
 
-std::optional<int> parseCount(const std::string& text) {
+std::optional<int> parseCount(std::string_view text) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
@@ -25,14 +25,130 @@ std::optional<int> parseCount(const std::string& text) {
     return value;
 }
 
+constexpr std::array<Frontend, 4> kFrontends{Frontend::Auto, Frontend::Window, Frontend::Terminal,
+                                             Frontend::Headless};
+
+// Each option that takes a value stores it, or says in a few words what it
+// takes instead.
+using Setter = std::optional<std::string> (*)(Options& options, const std::string& value);
+
+template <std::optional<std::string> Options::*field>
+std::optional<std::string> storeText(Options& options, const std::string& value) {
+    options.*field = value;
+    return std::nullopt;
+}
+
+std::optional<std::string> setAdapter(Options& options, const std::string& value) {
+    const std::optional<Adapter> adapter = adapterFromName(value);
+    if (!adapter) return "vga, ega or cga";
+    options.adapter = *adapter;
+    return std::nullopt;
+}
+
+std::optional<std::string> setFrontend(Options& options, const std::string& value) {
+    for (const Frontend frontend : kFrontends) {
+        if (value == frontendName(frontend)) {
+            options.frontend = frontend;
+            return std::nullopt;
+        }
+    }
+    return "auto, window, terminal or headless";
+}
+
+std::optional<std::string> setSpeed(Options& options, const std::string& value) {
+    if (value == "max") {
+        options.speed = 0.0;
+        return std::nullopt;
+    }
+    const std::optional<double> speed = parseDecimal(value);
+    if (!speed || *speed <= 0 || *speed > 1e6) return "a number above 0 or max";
+    options.speed = *speed;
+    return std::nullopt;
+}
+
+std::optional<std::string> setSeed(Options& options, const std::string& value) {
+    options.seed = parseDecimal(value);
+    if (!options.seed) return "a number";
+    return std::nullopt;
+}
+
+std::optional<std::string> setClock(Options& options, const std::string& value) {
+    options.clockS = parseTimeOfDay(value);
+    if (!options.clockS) return "a time of day HH:MM:SS[.ff]";
+    return std::nullopt;
+}
+
+std::optional<std::string> setLinger(Options& options, const std::string& value) {
+    const std::optional<double> linger = parseDecimal(value);
+    if (!linger || *linger < 0) return "seconds";
+    options.lingerS = *linger;
+    return std::nullopt;
+}
+
+std::optional<std::string> setScale(Options& options, const std::string& value) {
+    const std::optional<int> scale = parseCount(value);
+    if (!scale || *scale < 1 || *scale > 16) return "a whole number from 1 to 16";
+    options.scale = *scale;
+    return std::nullopt;
+}
+
+struct ValueOption {
+    std::string_view name;
+    Setter set;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--adapter", &setAdapter},
+    {"--frontend", &setFrontend},
+    {"--speed", &setSpeed},
+    {"--seed", &setSeed},
+    {"--clock", &setClock},
+    {"--keys", &storeText<&Options::keys>},
+    {"--keys-file", &storeText<&Options::keysFile>},
+    {"--screenshot", &storeText<&Options::screenshot>},
+    {"--text-dump", &storeText<&Options::textDump>},
+    {"--linger", &setLinger},
+    {"--scale", &setScale},
+};
+
+struct FlagOption {
+    std::string_view name;
+    bool Options::*field;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--fullscreen", &Options::fullscreen},
+    {"--list-effects", &Options::listEffects},
+};
+
+template <typename Table>
+auto findOption(const Table& table, std::string_view name) -> decltype(&table[0]) {
+    for (const auto& option : table) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+// `--name=value` or `--name value`.
+struct Argument {
+    std::string name;
+    std::optional<std::string> inlineValue;
+};
+Argument splitArgument(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (!text.starts_with("--") || equals == std::string::npos) return {text, std::nullopt};
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
 }  // namespace
 
 std::optional<double> parseTimeOfDay(const std::string& text) {
     // HH:MM:SS with an optional fraction of the seconds.
     if (text.size() < 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
-    const auto hours = parseCount(text.substr(0, 2));
-    const auto minutes = parseCount(text.substr(3, 2));
-    const auto seconds = parseDecimal(text.substr(6));
+    const auto hours = parseCount(std::string_view(text).substr(0, 2));
+    const auto minutes = parseCount(std::string_view(text).substr(3, 2));
+    const auto seconds = parseDecimal(std::string_view(text).substr(6));
     if (!hours || !minutes || !seconds || text[6] < '0' || text[6] > '9' || text[7] < '0' ||
         text[7] > '9')
         return std::nullopt;
@@ -40,128 +156,51 @@ std::optional<double> parseTimeOfDay(const std::string& text) {
     return *hours * 3600.0 + *minutes * 60.0 + *seconds;
 }
 
+const char* frontendName(Frontend frontend) {
+    switch (frontend) {
+        case Frontend::Auto:
+            return "auto";
+        case Frontend::Window:
+            return "window";
+        case Frontend::Terminal:
+            return "terminal";
+        case Frontend::Headless:
+            return "headless";
+    }
+    return "";
+}
+
+Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        Argument argument = splitArgument(arguments[i]);
+        if (const FlagOption* flag = findOption(kFlagOptions, argument.name)) {
+            if (argument.inlineValue) return Error{argument.name + " takes no value"};
+            options.*flag->field = true;
+            continue;
+        }
+        const ValueOption* option = findOption(kValueOptions, argument.name);
+        if (option == nullptr) return Error{"unknown option \"" + argument.name + "\""};
+        if (!argument.inlineValue) {
+            if (i + 1 >= arguments.size()) return Error{argument.name + " needs a value"};
+            argument.inlineValue = arguments[++i];
+        }
+        if (std::optional<std::string> takes = option->set(options, *argument.inlineValue)) {
+            return Error{argument.name + " takes " + *takes + ", not \"" + *argument.inlineValue +
+                         "\""};
+        }
+    }
+    if (options.keys && options.keysFile)
+        return Error{"--keys and --keys-file cannot be used together"};
+    return options;
+}
+
 const char* usageText() {
     return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless]\n"
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--linger S] [--scale N] [--fullscreen]\n"
-           "                [--help] [--version]\n";
-}
-
-std::variant<Options, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments) {
-    Options options;
-    using Setter = std::function<std::optional<std::string>(const std::string&)>;
-    const std::map<std::string, Setter> withValue{
-        {"--adapter",
-         [&](const std::string& v) -> std::optional<std::string> {
-             const auto adapter = adapterFromName(v);
-             if (!adapter) return "--adapter takes vga, ega or cga, not \"" + v + "\"";
-             options.adapter = *adapter;
-             return std::nullopt;
-         }},
-        {"--frontend",
-         [&](const std::string& v) -> std::optional<std::string> {
-             static const std::map<std::string, Frontend> names{{"auto", Frontend::Auto},
-                                                                {"window", Frontend::Window},
-                                                                {"terminal", Frontend::Terminal},
-                                                                {"headless", Frontend::Headless}};
-             const auto found = names.find(v);
-             if (found == names.end())
-                 return "--frontend takes auto, window, terminal or headless, not \"" + v + "\"";
-             options.frontend = found->second;
-             return std::nullopt;
-         }},
-        {"--speed",
-         [&](const std::string& v) -> std::optional<std::string> {
-             if (v == "max") {
-                 options.speed = 0.0;
-                 return std::nullopt;
-             }
-             const auto speed = parseDecimal(v);
-             if (!speed || *speed <= 0 || *speed > 1e6)
-                 return "--speed takes a number above 0 or max, not \"" + v + "\"";
-             options.speed = *speed;
-             return std::nullopt;
-         }},
-        {"--seed",
-         [&](const std::string& v) -> std::optional<std::string> {
-             const auto seed = parseDecimal(v);
-             if (!seed) return "--seed takes a number, not \"" + v + "\"";
-             options.seed = *seed;
-             return std::nullopt;
-         }},
-        {"--clock",
-         [&](const std::string& v) -> std::optional<std::string> {
-             const auto clock = parseTimeOfDay(v);
-             if (!clock) return "--clock takes a time of day HH:MM:SS[.ff], not \"" + v + "\"";
-             options.clockS = *clock;
-             return std::nullopt;
-         }},
-        {"--keys",
-         [&](const std::string& v) -> std::optional<std::string> {
-             options.keys = v;
-             return std::nullopt;
-         }},
-        {"--keys-file",
-         [&](const std::string& v) -> std::optional<std::string> {
-             options.keysFile = v;
-             return std::nullopt;
-         }},
-        {"--screenshot",
-         [&](const std::string& v) -> std::optional<std::string> {
-             options.screenshot = v;
-             return std::nullopt;
-         }},
-        {"--text-dump",
-         [&](const std::string& v) -> std::optional<std::string> {
-             options.textDump = v;
-             return std::nullopt;
-         }},
-        {"--linger",
-         [&](const std::string& v) -> std::optional<std::string> {
-             const auto linger = parseDecimal(v);
-             if (!linger || *linger < 0) return "--linger takes seconds, not \"" + v + "\"";
-             options.lingerS = *linger;
-             return std::nullopt;
-         }},
-        {"--scale",
-         [&](const std::string& v) -> std::optional<std::string> {
-             const auto scale = parseCount(v);
-             if (!scale || *scale < 1 || *scale > 16)
-                 return "--scale takes a whole number from 1 to 16, not \"" + v + "\"";
-             options.scale = *scale;
-             return std::nullopt;
-         }},
-    };
-
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> inlineValue;
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name == "--version") {
-            options.version = true;
-        } else if (name == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (const auto setter = withValue.find(name); setter != withValue.end()) {
-            if (!inlineValue) {
-                if (i + 1 >= arguments.size()) return CommandLineError{name + " needs a value"};
-                inlineValue = arguments[++i];
-            }
-            if (auto error = setter->second(*inlineValue)) return CommandLineError{*error};
-            continue;
-        } else {
-            return CommandLineError{"unknown option \"" + name + "\""};
-        }
-        if (inlineValue) return CommandLineError{name + " takes no value"};
-    }
-    if (options.keys && options.keysFile)
-        return CommandLineError{"--keys and --keys-file cannot be used together"};
-    return options;
+           "                [--list-effects] [--help] [--version]\n";
 }
 
 }  // namespace kaleidra

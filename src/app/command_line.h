@@ -3,10 +3,10 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "display/modes.h"
+#include "machine/modes.h"
+#include "machine/result.h"
 
 namespace kaleidra {
 
@@ -25,18 +25,19 @@ struct Options {
     double lingerS = 60.0;
     int scale = 0;  // 0: the window picks a size that fits the desktop
     bool fullscreen = false;
+    bool listEffects = false;
     bool help = false;
     bool version = false;
 };
 
-struct CommandLineError {
-    std::string reason;  // one line
-};
-
-std::variant<Options, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments);
+// The error is one line, without the program's prefix.
+Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
 
 // HH:MM:SS or HH:MM:SS.ff as seconds since midnight.
 std::optional<double> parseTimeOfDay(const std::string& text);
+
+// The name `--frontend` gives each front end.
+const char* frontendName(Frontend frontend);
 
 const char* usageText();
 

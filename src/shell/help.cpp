@@ -33,14 +33,10 @@ constexpr std::array<const char*, 19> kPage1{
 };
 
 constexpr std::array<const char*, 8> kPage2{
-    "Effect #14:",
-    " This draws lines in 4 colors. It is one of the weird effects.",
-    "Effects #15 and #16:",
-    " These rotate the palette also.",
-    "Effect #18:",
-    " This draws a checkerboard in high resolution.",
-    "Effects #19, and #20:",
-    " These effects work in text mode. All they do is discolor the menu.",
+    "Effect #14:",           " This draws lines in 4 colors. It is one of the weird effects.",
+    "Effects #15 and #16:",  " These rotate the palette also.",
+    "Effect #18:",           " This draws a checkerboard in high resolution.",
+    "Effects #19, and #20:", " These effects work in text mode. All they do is discolor the menu.",
 };
 
 void printHeading(Program& program, const char* heading) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program shell: start-up, the main menu and its dispatch, the help.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

@@ -1,4 +1,4 @@
-#include "display/failure.h"
+#include "machine/failure.h"
 #include "shell/shell.h"
 
 namespace kaleidra {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/raster.h"
+#include "machine/raster.h"
 
 namespace kaleidra::testing {
 
@@ -31,7 +31,8 @@ struct Canvas {
 };
 
 inline long referenceSegment(Canvas& c, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    const long dx = std::labs(static_cast<long>(x2) - x1), dy = std::labs(static_cast<long>(y2) - y1);
+    const long dx = std::labs(static_cast<long>(x2) - x1),
+               dy = std::labs(static_cast<long>(y2) - y1);
     const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
     const long n = std::max(dx, dy);
     long written = 0;

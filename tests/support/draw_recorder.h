@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "display/display.h"
+#include "machine/display.h"
 
 namespace kaleidra::testing {
 
 struct DrawCall {
     enum Kind { Plot, Line, Box, Ellipse, Fill } kind;
-    Point a{};            // the point, the first end, the centre or the seed
-    Point b{};            // the second end of a line or box
+    Point a{};  // the point, the first end, the centre or the seed
+    Point b{};  // the second end of a line or box
     double colour = kDefaultColour;
     double radius = 0;
     std::optional<double> aspect{};
@@ -24,11 +24,15 @@ class DrawRecorder : public DrawObserver {
 public:
     std::vector<DrawCall> calls;
 
-    void onPlot(Point p, double colour) override { calls.push_back({DrawCall::Plot, p, {}, colour}); }
-    void onLine(Point from, Point to, double colour, LineShape shape) override {
-        calls.push_back({shape == LineShape::Segment ? DrawCall::Line : DrawCall::Box, from, to, colour});
+    void onPlot(Point p, double colour) override {
+        calls.push_back({DrawCall::Plot, p, {}, colour});
     }
-    void onEllipse(Point centre, double radius, double colour, std::optional<double> aspect) override {
+    void onLine(Point from, Point to, double colour, LineShape shape) override {
+        calls.push_back(
+            {shape == LineShape::Segment ? DrawCall::Line : DrawCall::Box, from, to, colour});
+    }
+    void onEllipse(Point centre, double radius, double colour,
+                   std::optional<double> aspect) override {
         calls.push_back({DrawCall::Ellipse, centre, {}, colour, radius, aspect});
     }
     void onFill(Point seed, std::optional<double> paint, std::optional<double> border) override {

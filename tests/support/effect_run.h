@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "support/draw_recorder.h"
 #include "support/machine.h"
 
@@ -22,7 +22,7 @@ struct EffectRun {
         program.shared = sharedStateFor(adapter);
         machine.display.setObserver(&recorder);
     }
-    Machine machine;
+    TestMachine machine;
     DrawRecorder recorder;
     Program program;
 };

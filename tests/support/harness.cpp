@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/run.h"
+#include "app/run_program.h"
+#include "capture/text_dump.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
-#include "hosts/render/text_dump.h"
 
 namespace kaleidra::testing {
 
@@ -55,26 +55,26 @@ const FrameCopy& RunResult::capture(const std::string& name) const {
     return found->second;
 }
 
-RunResult runHeadless(const RunSpec& spec) {
-    auto parsed = parseKeyScript(spec.script);
-    if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        throw std::runtime_error("bad key script at " + std::to_string(error->position) + ": " +
-                                 error->reason);
+RunResult runHeadless(const RunSetup& setup) {
+    auto parsed = parseKeyScript(setup.script);
+    if (!parsed) {
+        throw std::runtime_error("bad key script at " + std::to_string(parsed.error().position) +
+                                 ": " + parsed.error().reason);
     }
     RunResult result;
     HeadlessHost* hostPointer = nullptr;
-    HeadlessHost host(std::get<KeyScript>(std::move(parsed)), spec.lingerS,
-                      [&](const Frame& frame, bool, const std::string& name) {
+    HeadlessHost host(std::move(*parsed), setup.lingerS,
+                      [&](CaptureKind, const Frame& frame, const std::string& name) {
                           result.captures[name] = FrameCopy::of(frame, hostPointer->now());
-                          return std::string();
+                          return done();
                       });
     hostPointer = &host;
     MachineConfig config;
-    config.modes = spec.modes.value_or(modesOf(spec.adapter));
-    config.pace = spec.speed > 0 ? PaceModel::periodPc(spec.speed) : PaceModel::unpaced();
-    config.console.clockStartS = spec.clockS;
-    config.console.fixedSeed = spec.seed;
-    config.observer = spec.observer;
+    config.modes = setup.modes.value_or(modesOf(setup.adapter));
+    config.pace = setup.speed > 0 ? PaceModel::periodPc(setup.speed) : PaceModel::unpaced();
+    config.console.clockStartS = setup.clockS;
+    config.console.fixedSeed = setup.seed;
+    config.observer = setup.observer;
     const RunOutcome outcome = runProgram(host, config, [&](Program& program) {
         result.last = FrameCopy::of(program.display.frame(), host.now());
         result.shared = program.shared;

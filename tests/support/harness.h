@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "display/frame.h"
-#include "display/modes.h"
-#include "shell/program.h"
+#include "machine/display.h"
+#include "machine/frame.h"
+#include "machine/modes.h"
+#include "program/program.h"
 
 namespace kaleidra::testing {
 
@@ -26,23 +26,25 @@ struct FrameCopy {
     std::vector<TextCell> cells;
     bool cursorVisible = false;
     int cursorRow = 0, cursorColumn = 0;  // 1-based
-    double timeS = 0;  // on the time line, when it was taken
+    double timeS = 0;                     // on the time line, when it was taken
 
     static FrameCopy of(const Frame& frame, double timeS);
     std::uint8_t at(int x, int y) const { return pixels[y * width + x]; }
-    TextCell cell(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }  // 1-based
+    TextCell cell(int row, int column) const {
+        return cells[(row - 1) * columns + (column - 1)];
+    }                                    // 1-based
     std::string rowText(int row) const;  // 1-based, raw CP437 bytes
     std::string textDump() const;
     long count(std::uint8_t attribute) const;
 };
 
-struct RunSpec {
-    RunSpec(std::string keys = {}) : script(std::move(keys)) {}  // NOLINT: runHeadless({"..."})
+struct RunSetup {
+    RunSetup(std::string keys = {}) : script(std::move(keys)) {}  // NOLINT: runHeadless({"..."})
 
     std::string script;
     std::optional<ModeSet> modes;  // default: the adapter's
     Adapter adapter = Adapter::Vga;
-    double speed = 0;  // 0: unpaced
+    double speed = 0;                  // 0: unpaced
     std::optional<double> seed = 1.0;  // nothing: seeded from the clock
     double clockS = 10 * 3600;
     double lingerS = 60;
@@ -62,6 +64,6 @@ struct RunResult {
     const FrameCopy& capture(const std::string& name) const;
 };
 
-RunResult runHeadless(const RunSpec& spec);
+RunResult runHeadless(const RunSetup& setup);
 
 }  // namespace kaleidra::testing

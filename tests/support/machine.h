@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "display/console.h"
-#include "display/display.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
+#include "machine/machine.h"
 
 namespace kaleidra::testing {
 
@@ -24,14 +23,15 @@ public:
 
 KeyScript scriptOf(const std::string& text);
 
-struct Machine {
-    explicit Machine(const std::string& script = "", ModeSet modes = modesOf(Adapter::Vga),
-                     double clockS = 10 * 3600.0, PaceModel pace = PaceModel::unpaced());
+struct TestMachine {
+    explicit TestMachine(const std::string& script = "", ModeSet modes = modesOf(Adapter::Vga),
+                         double clockS = 10 * 3600.0, PaceModel pace = PaceModel::unpaced());
 
     CountingHost host;
-    StepService steps;
-    Display display;
-    Console console;
+    kaleidra::Machine machine;
+    StepService& steps;
+    Display& display;
+    Console& console;
 };
 
 }  // namespace kaleidra::testing

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effects/colour/colour_effects.h"
-#include "effects/scatter/wave_colours.h"
+#include "effects/shared/wave_colours.h"
 
 namespace kaleidra {
 

@@ -1,6 +1,6 @@
 #include "effects/colour/color_sweep.h"
 
-#include "display/numbers.h"
+#include "machine/numbers.h"
 
 namespace kaleidra {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

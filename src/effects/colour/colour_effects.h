@@ -2,7 +2,7 @@
 // The colour and text effects: colour sweeps, the fan of lines, the
 // checkerboard, the menu recolourings and the boom field.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

@@ -1,5 +1,5 @@
 #include "effects/scatter/scatter_effects.h"
-#include "effects/scatter/wave_colours.h"
+#include "effects/shared/wave_colours.h"
 
 namespace kaleidra {
 

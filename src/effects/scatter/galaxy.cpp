@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "display/numbers.h"
 #include "effects/scatter/scatter_effects.h"
+#include "machine/numbers.h"
 
 namespace kaleidra {
 

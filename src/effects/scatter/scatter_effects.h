@@ -2,7 +2,7 @@
 // The scatter group: random squares, lines and circles, the galaxy, the
 // explosion and the swirl.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

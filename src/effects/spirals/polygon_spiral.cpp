@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "display/numbers.h"
 #include "effects/spirals/spiral_angles.h"
+#include "machine/numbers.h"
 
 namespace kaleidra {
 

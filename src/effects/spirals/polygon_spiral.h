@@ -6,7 +6,7 @@
 #include <numbers>
 #include <optional>
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

@@ -2,7 +2,7 @@
 // The spiral group: the fixed polygon spirals and the spiral of a number of
 // sides that the user types.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kaleidra {
 

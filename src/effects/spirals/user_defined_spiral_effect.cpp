@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "display/numbers.h"
-#include "display/parse_number.h"
 #include "effects/spirals/polygon_spiral.h"
 #include "effects/spirals/spiral_effects.h"
+#include "machine/numbers.h"
+#include "machine/parse_number.h"
 
 namespace kaleidra {
 

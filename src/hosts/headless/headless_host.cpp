@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/failure.h"
+#include "machine/failure.h"
 
 namespace kaleidra {
 
@@ -10,8 +10,8 @@ namespace {
 constexpr int kScriptUsedUpStatus = 3;
 }
 
-HeadlessHost::HeadlessHost(KeyScript script, double lingerS, CaptureWriter writeCapture)
-    : script_(std::move(script)), lingerS_(lingerS), writeCapture_(std::move(writeCapture)) {}
+HeadlessHost::HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer)
+    : script_(std::move(script)), lingerS_(lingerS), writeCapture_(std::move(writer)) {}
 
 void HeadlessHost::pollEvents(EventSink& sink) { deliverDue(sink); }
 
@@ -25,12 +25,9 @@ void HeadlessHost::deliverDue(EventSink& sink) {
             readyAtS_ = nowS_ + wait->seconds;
         } else if (std::holds_alternative<ScriptIdle>(item)) {
             waitingForIdle_ = true;
-        } else {
-            const bool screenshot = std::holds_alternative<ScriptShot>(item);
-            const std::string& path = screenshot ? std::get<ScriptShot>(item).path
-                                                 : std::get<ScriptTextDump>(item).path;
-            const std::string error = writeCapture_(sink.currentFrame(), screenshot, path);
-            if (!error.empty()) captureErrors_ += error + "\n";
+        } else if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
+            const Status written = writeCapture_(capture->kind, sink.currentFrame(), capture->path);
+            if (!written) captureErrors_.push_back(written.error());
         }
     }
 }

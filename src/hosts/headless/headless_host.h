@@ -6,19 +6,20 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hosts/headless/key_script.h"
-#include "hosts/host.h"
+#include "machine/host.h"
 
 namespace kaleidra {
 
 class HeadlessHost : public Host {
 public:
-    // Writes a `{shot}` or `{text}` capture; returns an error message or "".
+    // Writes a `{shot}` or `{text}` capture.
     using CaptureWriter =
-        std::function<std::string(const Frame& frame, bool screenshot, const std::string& path)>;
+        std::function<Status(CaptureKind kind, const Frame& frame, const std::string& path)>;
 
-    HeadlessHost(KeyScript script, double lingerS, CaptureWriter writeCapture);
+    HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer = writeCapture);
 
     void present(const Frame&) override {}
     void pollEvents(EventSink& sink) override;
@@ -26,7 +27,7 @@ public:
     double now() const override { return nowS_; }
 
     // Messages of captures that could not be written.
-    const std::string& captureErrors() const { return captureErrors_; }
+    const std::vector<Error>& captureErrors() const { return captureErrors_; }
 
 private:
     void deliverDue(EventSink& sink);
@@ -38,10 +39,10 @@ private:
     CaptureWriter writeCapture_;
     std::size_t next_ = 0;
     double nowS_ = 0.0;
-    double readyAtS_ = 0.0;    // the next item may come from this time on
+    double readyAtS_ = 0.0;  // the next item may come from this time on
     bool waitingForIdle_ = false;
-    double lastItemS_ = 0.0;   // when the last item came
-    std::string captureErrors_;
+    double lastItemS_ = 0.0;  // when the last item came
+    std::vector<Error> captureErrors_;
 };
 
 }  // namespace kaleidra

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "display/cp437.h"
+#include "machine/cp437.h"
 
 namespace kaleidra {
 
@@ -242,7 +242,7 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    std::variant<KeyScript, KeyScriptError> run() {
+    Result<KeyScript, KeyScriptError> run() {
         if (text_.starts_with("\xEF\xBB\xBF")) {
             position_ = 3;  // an editor's byte-order mark is not a key
         }
@@ -355,11 +355,9 @@ private:
             if (argument.empty()) {
                 return std::string(word) + " needs a file name";
             }
-            if (equalsIgnoringCase(word, "shot")) {
-                add(ScriptShot{std::string(argument)});
-            } else {
-                add(ScriptTextDump{std::string(argument)});
-            }
+            add(ScriptCapture{
+                equalsIgnoringCase(word, "shot") ? CaptureKind::Screenshot : CaptureKind::TextDump,
+                std::string(argument)});
             return std::nullopt;
         }
         std::variant<KeyEvent, std::string> key = parseKey(content);
@@ -374,7 +372,8 @@ private:
     // maybe-uninitialized warning in GCC 12 at -O2.
     template <typename Item>
     void add(Item&& item) {
-        script_.items.emplace_back(std::in_place_type<std::decay_t<Item>>, std::forward<Item>(item));
+        script_.items.emplace_back(std::in_place_type<std::decay_t<Item>>,
+                                   std::forward<Item>(item));
     }
 
     std::string_view text_;
@@ -384,7 +383,7 @@ private:
 
 }  // namespace
 
-std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text) {
+Result<KeyScript, KeyScriptError> parseKeyScript(std::string_view text) {
     return Parser(text).run();
 }
 

@@ -8,22 +8,22 @@
 #include <variant>
 #include <vector>
 
-#include "display/key_event.h"
+#include "capture/capture.h"
+#include "machine/key_event.h"
+#include "machine/result.h"
 
 namespace kaleidra {
 
 struct ScriptWait {
     double seconds;  // the following items come this long after the one before
 };
-struct ScriptIdle {};  // the following items come once the program waits for a key
-struct ScriptShot {
-    std::string path;
-};
-struct ScriptTextDump {
+struct ScriptIdle {};   // the following items come once the program waits for a key
+struct ScriptCapture {  // {shot FILE} or {text FILE}
+    CaptureKind kind;
     std::string path;
 };
 
-using ScriptItem = std::variant<KeyEvent, ScriptWait, ScriptIdle, ScriptShot, ScriptTextDump>;
+using ScriptItem = std::variant<KeyEvent, ScriptWait, ScriptIdle, ScriptCapture>;
 
 struct KeyScript {
     std::vector<ScriptItem> items;
@@ -34,7 +34,7 @@ struct KeyScriptError {
     std::string reason;
 };
 
-// Parses a script; on a fault returns the error naming its position.
-std::variant<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
+// Parses a script; on a fault the error names its position.
+Result<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
 
 }  // namespace kaleidra

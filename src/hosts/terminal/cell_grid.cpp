@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "display/cp437.h"
+#include "machine/cp437.h"
 
 namespace kaleidra {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/frame.h"
+#include "machine/frame.h"
 
 namespace kaleidra {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/render/image.h"
+#include "capture/image.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/cell_grid.h"
 

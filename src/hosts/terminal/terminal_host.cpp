@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "display/failure.h"
-#include "hosts/frontends.h"
-#include "hosts/render/frame_image.h"
+#include "capture/frame_image.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_screen.h"
+#include "machine/failure.h"
 
 namespace kaleidra {
 
@@ -286,12 +286,13 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
 
 }  // namespace
 
-std::unique_ptr<Host> openTerminalHost(const FrontendSettings&, std::string& error) {
-    std::unique_ptr<TerminalSession> session = TerminalSession::open(error);
-    if (!session) return nullptr;
+Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings&) {
+    Result<std::unique_ptr<TerminalSession>> session = TerminalSession::open();
+    if (!session) return session.error();
     std::string input;
-    const TerminalCapabilities capabilities = detectCapabilities(*session, input);
-    return std::make_unique<TerminalHost>(std::move(session), capabilities, input);
+    const TerminalCapabilities capabilities = detectCapabilities(**session, input);
+    return std::unique_ptr<Host>(
+        std::make_unique<TerminalHost>(std::move(*session), capabilities, input));
 }
 
 bool terminalPresent() {

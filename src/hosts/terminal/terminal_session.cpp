@@ -100,22 +100,18 @@ void removeHandlers() {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::open(std::string& error) {
+Result<std::unique_ptr<TerminalSession>> TerminalSession::open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "standard input and output are not a terminal";
-        return nullptr;
+        return Error{"standard input and output are not a terminal"};
     }
     if (gOwnsTerminal) {
-        error = "the terminal is already in use";
-        return nullptr;
+        return Error{"the terminal is already in use"};
     }
     if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) {
-        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-        return nullptr;
+        return Error{std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
     }
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot make a wake-up pipe: ") + std::strerror(errno);
-        return nullptr;
+        return Error{std::string("cannot make a wake-up pipe: ") + std::strerror(errno)};
     }
     termios raw = gSavedModes;
     // Every key as it is typed, Ctrl+C and Ctrl+S included, nothing echoed.
@@ -130,13 +126,13 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& error) {
     gOwnsTerminal = 1;
     installHandlers();
     if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
-        error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+        Error error{std::string("cannot set the terminal's modes: ") + std::strerror(errno)};
         gOwnsTerminal = 0;
         removeHandlers();
         ::close(gWakePipe[0]);
         ::close(gWakePipe[1]);
         gWakePipe[0] = gWakePipe[1] = -1;
-        return nullptr;
+        return error;
     }
     writeRaw(kEnterSequence, sizeof kEnterSequence - 1);
     return std::unique_ptr<TerminalSession>(new TerminalSession());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "hosts/terminal/capabilities.h"
+#include "machine/result.h"
 
 namespace kaleidra {
 
@@ -25,9 +26,9 @@ enum class InputState {
 
 class TerminalSession {
 public:
-    // Takes over standard input and output; nullptr and a reason when they
-    // are not a terminal or its modes cannot be set.
-    static std::unique_ptr<TerminalSession> open(std::string& error);
+    // Takes over standard input and output; fails when they are not a
+    // terminal or its modes cannot be set.
+    static Result<std::unique_ptr<TerminalSession>> open();
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

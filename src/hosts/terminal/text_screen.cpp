@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/cp437.h"
+#include "machine/cp437.h"
 
 namespace kaleidra {
 

@@ -2,8 +2,8 @@
 // The emulated text screen as terminal cells: one cell for each character,
 // in the palette's colours, centred in a terminal that is larger.
 
-#include "display/frame.h"
 #include "hosts/terminal/cell_grid.h"
+#include "machine/frame.h"
 
 namespace kaleidra {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/cp437.h"
+#include "machine/cp437.h"
 
 namespace kaleidra {
 
@@ -27,19 +27,32 @@ std::uint8_t modifierBits(SDL_Keymod modState) {
 std::optional<std::uint8_t> extendedScanCode(SDL_Keycode key) {
     if (key >= SDLK_F1 && key <= SDLK_F10) return scan::kF1 + (key - SDLK_F1);
     switch (key) {
-    case SDLK_F11: return scan::kF11;
-    case SDLK_F12: return scan::kF12;
-    case SDLK_UP: return scan::kUp;
-    case SDLK_DOWN: return scan::kDown;
-    case SDLK_LEFT: return scan::kLeft;
-    case SDLK_RIGHT: return scan::kRight;
-    case SDLK_HOME: return scan::kHome;
-    case SDLK_END: return scan::kEnd;
-    case SDLK_DELETE: return scan::kDel;
-    case SDLK_PAGEUP: return kPageUpScan;
-    case SDLK_PAGEDOWN: return kPageDownScan;
-    case SDLK_INSERT: return kInsertScan;
-    default: return std::nullopt;
+        case SDLK_F11:
+            return scan::kF11;
+        case SDLK_F12:
+            return scan::kF12;
+        case SDLK_UP:
+            return scan::kUp;
+        case SDLK_DOWN:
+            return scan::kDown;
+        case SDLK_LEFT:
+            return scan::kLeft;
+        case SDLK_RIGHT:
+            return scan::kRight;
+        case SDLK_HOME:
+            return scan::kHome;
+        case SDLK_END:
+            return scan::kEnd;
+        case SDLK_DELETE:
+            return scan::kDel;
+        case SDLK_PAGEUP:
+            return kPageUpScan;
+        case SDLK_PAGEDOWN:
+            return kPageDownScan;
+        case SDLK_INSERT:
+            return kInsertScan;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -115,9 +128,12 @@ TranslatedInput translateKeyDown(const SDL_Keysym& keysym, std::uint8_t modifier
 TranslatedInput translateInput(const SDL_Event& event, SDL_Keymod modState) {
     const std::uint8_t modifiers = modifierBits(modState);
     switch (event.type) {
-    case SDL_TEXTINPUT: return translateText(event.text.text, modifiers);
-    case SDL_KEYDOWN: return translateKeyDown(event.key.keysym, modifiers);
-    default: return {};
+        case SDL_TEXTINPUT:
+            return translateText(event.text.text, modifiers);
+        case SDL_KEYDOWN:
+            return translateKeyDown(event.key.keysym, modifiers);
+        default:
+            return {};
     }
 }
 

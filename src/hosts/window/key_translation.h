@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "display/key_event.h"
+#include "machine/key_event.h"
 
 namespace kaleidra {
 

@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include "hosts/render/frame_image.h"
-#include "hosts/render/png_file.h"
+#include "capture/capture.h"
 
 namespace kaleidra {
 
@@ -13,17 +12,17 @@ std::string screenshotFileName(const std::tm& localTime) {
     return std::string("kaleidra-") + stamp + ".png";
 }
 
-std::optional<std::string> saveScreenshot(const Frame& frame, std::string& error) {
+Result<std::string> saveScreenshot(const Frame& frame) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::string path = screenshotFileName(local);
     // Two shots within a second keep both: the later one gets a number.
     const std::string stem = path.substr(0, path.size() - 4);
-    for (int n = 2; std::filesystem::exists(path); ++n) path = stem + "-" + std::to_string(n) + ".png";
-    if (std::optional<std::string> failure = writePng(renderFrame(frame), path)) {
-        error = *failure;
-        return std::nullopt;
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = stem + "-" + std::to_string(n) + ".png";
+    if (Status written = writeCapture(CaptureKind::Screenshot, frame, path); !written) {
+        return written.error();
     }
     return path;
 }

@@ -2,10 +2,10 @@
 // F12: the emulated screen saved as a PNG in the working directory.
 
 #include <ctime>
-#include <optional>
 #include <string>
 
-#include "display/frame.h"
+#include "machine/frame.h"
+#include "machine/result.h"
 
 namespace kaleidra {
 
@@ -13,8 +13,7 @@ namespace kaleidra {
 std::string screenshotFileName(const std::tm& localTime);
 
 // Writes the frame at its native size, blinking text in its visible phase,
-// under a name not taken yet. Returns the path written, or the error as
-// `error`.
-std::optional<std::string> saveScreenshot(const Frame& frame, std::string& error);
+// under a name not taken yet. Returns the path written.
+Result<std::string> saveScreenshot(const Frame& frame);
 
 }  // namespace kaleidra

@@ -5,12 +5,13 @@
 #include <iostream>
 #include <thread>
 
-#include "display/failure.h"
-#include "hosts/render/frame_image.h"
-#include "hosts/window/blink_phase.h"
+#include "capture/frame_image.h"
+#include "hosts/presentation/blink_phase.h"
 #include "hosts/window/key_translation.h"
-#include "hosts/window/x11_errors.h"
 #include "hosts/window/screenshot_file.h"
+#include "hosts/window/window_front_end.h"
+#include "hosts/window/x11_errors.h"
+#include "machine/failure.h"
 
 namespace kaleidra {
 
@@ -120,12 +121,16 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
     if (event.type == SDL_QUIT) return EventOutcome::Close;
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: return EventOutcome::Close;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: screen_->redraw(); break;
-        default: break;
+            case SDL_WINDOWEVENT_CLOSE:
+                return EventOutcome::Close;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                screen_->redraw();
+                break;
+            default:
+                break;
         }
         return EventOutcome::Other;
     }
@@ -135,15 +140,18 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
     }
     const TranslatedInput input = translateInput(event, SDL_GetModState());
     switch (input.action) {
-    case WindowAction::ToggleFullscreen: screen_->toggleFullscreen(); break;
-    case WindowAction::SaveScreenshot:
-        if (heldFrame_ != nullptr) {
-            saveScreenshot(*heldFrame_);
-        } else if (sink != nullptr) {
-            saveScreenshot(sink->currentFrame());
-        }
-        break;
-    case WindowAction::None: break;
+        case WindowAction::ToggleFullscreen:
+            screen_->toggleFullscreen();
+            break;
+        case WindowAction::SaveScreenshot:
+            if (heldFrame_ != nullptr) {
+                saveScreenshot(*heldFrame_);
+            } else if (sink != nullptr) {
+                saveScreenshot(sink->currentFrame());
+            }
+            break;
+        case WindowAction::None:
+            break;
     }
     if (input.action != WindowAction::None) return EventOutcome::Other;
     if (sink != nullptr) {
@@ -153,28 +161,26 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
 }
 
 void WindowHost::saveScreenshot(const Frame& frame) {
-    std::string error;
-    if (const std::optional<std::string> path = kaleidra::saveScreenshot(frame, error)) {
+    const Result<std::string> path = kaleidra::saveScreenshot(frame);
+    if (path) {
         std::cerr << "kaleidra: screenshot saved as " << *path << "\n";
     } else {
-        std::cerr << "kaleidra: " << error << "\n";
+        std::cerr << "kaleidra: " << path.error().message << "\n";
     }
 }
 
-std::unique_ptr<Host> openWindowHost(const FrontendSettings& settings, std::string& error) {
+Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     // Before SDL starts: it restores the handler it found when it quits,
     // and that is when late errors are read.
     tolerateVanishedWindows();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
-    std::unique_ptr<WindowScreen> screen = WindowScreen::open(settings, error);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    Result<std::unique_ptr<WindowScreen>> screen = WindowScreen::open(settings);
     if (!screen) {
         SDL_Quit();
-        return nullptr;
+        return screen.error();
     }
-    return std::make_unique<WindowHost>(std::move(screen));
+    return std::unique_ptr<Host>(std::make_unique<WindowHost>(std::move(*screen)));
 }
 
 bool windowDisplayPresent() {

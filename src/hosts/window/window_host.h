@@ -9,9 +9,8 @@
 #include <chrono>
 #include <memory>
 
-#include "hosts/frontends.h"
-#include "hosts/host.h"
 #include "hosts/window/window_screen.h"
+#include "machine/host.h"
 
 namespace kaleidra {
 

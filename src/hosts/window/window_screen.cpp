@@ -50,22 +50,18 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<WindowScreen> WindowScreen::open(const FrontendSettings& settings,
-                                                 std::string& error) {
+Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings& settings) {
     const Size size = defaultWindowSize(usableDesktop(), settings.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("KALEIDRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          size.width, size.height, flags);
-    if (window == nullptr) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
+    SDL_Window* window = SDL_CreateWindow("KALEIDRA", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    if (window == nullptr) return Error{std::string("cannot open a window: ") + SDL_GetError()};
     SDL_Renderer* renderer = createRenderer(window);
     if (renderer == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        Error error{std::string("cannot draw in the window: ") + SDL_GetError()};
         SDL_DestroyWindow(window);
-        return nullptr;
+        return error;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
     return std::unique_ptr<WindowScreen>(new WindowScreen(window, renderer));
@@ -91,8 +87,8 @@ WindowScreen::~WindowScreen() {
 bool WindowScreen::prepareFrameTexture(Size size) {
     if (frameTexture_ != nullptr && frameSize_ == size) return true;
     if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
-    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
-                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                      size.width, size.height);
     if (frameTexture_ == nullptr) return false;
     SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
     frameSize_ = size;
@@ -120,8 +116,7 @@ SDL_Texture* WindowScreen::prescaledFor(Area picture) {
     const Size factor = sharpPrescale(frameSize_, {picture.width, picture.height});
     const Size size{frameSize_.width * factor.width, frameSize_.height * factor.height};
     // An exact fit, or a picture no larger than the source, needs no second pass.
-    if (!prescaleUsable_ || size == Size{picture.width, picture.height} ||
-        factor == Size{1, 1}) {
+    if (!prescaleUsable_ || size == Size{picture.width, picture.height} || factor == Size{1, 1}) {
         return nullptr;
     }
     if (prescaled_ == nullptr || !(prescaledSize_ == size)) {

@@ -7,16 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "hosts/frontends.h"
-#include "hosts/render/image.h"
+#include "capture/image.h"
+#include "hosts/presentation/front_end_settings.h"
 #include "hosts/window/presentation.h"
+#include "machine/result.h"
 
 namespace kaleidra {
 
 class WindowScreen {
 public:
-    // Needs SDL's video subsystem initialised; nullptr and a reason on failure.
-    static std::unique_ptr<WindowScreen> open(const FrontendSettings& settings, std::string& error);
+    // Needs SDL's video subsystem initialised.
+    static Result<std::unique_ptr<WindowScreen>> open(const FrontendSettings& settings);
     ~WindowScreen();
     WindowScreen(const WindowScreen&) = delete;
     WindowScreen& operator=(const WindowScreen&) = delete;

@@ -1,0 +1,74 @@
+#include "app/help_text.h"
+
+#include "app/command_line.h"
+#include "hosts/front_ends.h"
+
+namespace kaleidra {
+
+namespace {
+
+constexpr const char* kOptions =
+    "\n"
+    "A classic PC graphics demonstration: type the number of an effect at the\n"
+    "menu and press Enter; 98 is the help, 99 a random effect, 00 then y quits.\n"
+    "\n"
+    "Options:\n"
+    "  --adapter vga|ega|cga    the emulated display adapter (default vga)\n"
+    "  --frontend NAME          auto (default), window, terminal or headless\n"
+    "  --speed N|max            drawing pace, N times a period PC (default 1;\n"
+    "                           headless: max)\n"
+    "  --seed N                 seed the random numbers with N, not the clock\n"
+    "  --clock HH:MM:SS[.ff]    the time of day the headless clock starts at\n"
+    "  --keys SCRIPT            type this key script (see below)\n"
+    "  --keys-file FILE         type the key script in FILE\n"
+    "  --screenshot FILE.png    save the screen as PNG when the run ends\n"
+    "  --text-dump FILE         save the character grid as text when the run ends\n"
+    "  --linger S               headless: end S seconds after the script's last\n"
+    "                           item when nothing more can come (default 60)\n"
+    "  --scale N                window: N times 640x480 (default: fit the desktop)\n"
+    "  --fullscreen             window: start full screen\n"
+    "  --list-effects           list the menu entries, one a line, tab-separated:\n"
+    "                           number, name, T if a key stops it, how it ends\n"
+    "                           (key, menu or run), gallery answer,\n"
+    "                           gallery shot time (or \"key\"), menu text\n"
+    "  --help, -h               show this help\n"
+    "  --version                show the version\n"
+    "\n"
+    "Keys:\n"
+    "  Esc                      ends the program at its next step (with Shift,\n"
+    "                           Ctrl, Alt, Num Lock and Caps Lock off); at a prompt\n"
+    "                           or a key wait, after Enter or the next key\n"
+    "  Alt+Enter                window: toggle full screen\n"
+    "  F12                      window: save a screenshot kaleidra-DATE-TIME.png\n"
+    "  Ctrl+C                   terminal: end at once\n"
+    "\n"
+    "Key scripts:\n"
+    "  a 7 . (space)            that key\n"
+    "  {Enter} {Esc} {Tab} {Backspace} {Space}\n"
+    "  {Up} {Down} {Left} {Right} {Home} {End} {Del} {F1}..{F12}\n"
+    "  {Shift+Esc} {Ctrl+X} {Alt+X} {NumLock+X} {CapsLock+X}\n"
+    "                           a key with that shift state\n"
+    "  {wait S}                 what follows comes S seconds later\n"
+    "  {idle}                   what follows comes once the program waits for a key\n"
+    "  {shot FILE} {text FILE}  save a screenshot / text dump at that moment\n"
+    "  {{                       a literal {\n"
+    "\n"
+    "Exit status:\n"
+    "  0    quit, Esc or the window closed\n"
+    "  1    a failure (\"Illegal function call\", \"Overflow\", ...) or a lost output\n"
+    "  2    a bad command line, or no front end could start\n"
+    "  3    headless: the key script was used up while the program waited\n"
+    "  128+N  signal N ended it\n";
+
+}  // namespace
+
+std::string helpText() {
+    std::string text = usageText();
+    text += kOptions;
+    text += "\nFront ends in this build: headless";
+    for (const FrontEnd& frontEnd : builtFrontEnds()) text += ", " + std::string(frontEnd.name);
+    text += "\n";
+    return text;
+}
+
+}  // namespace kaleidra

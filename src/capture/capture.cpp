@@ -1,0 +1,45 @@
+#include "capture/capture.h"
+
+#include "capture/frame_image.h"
+#include "capture/output_file.h"
+#include "capture/png_file.h"
+#include "capture/text_dump.h"
+
+namespace kaleidra {
+
+namespace {
+
+Result<std::string> encode(CaptureKind kind, const Frame& frame) {
+    switch (kind) {
+        case CaptureKind::Screenshot: {
+            Result<std::vector<unsigned char>> png = encodePng(renderFrame(frame));
+            if (!png) return png.error();
+            return std::string(png->begin(), png->end());
+        }
+        case CaptureKind::TextDump:
+            return formatTextDump(frame);
+    }
+    return Error{"unknown kind of capture"};
+}
+
+}  // namespace
+
+std::string_view captureKindName(CaptureKind kind) {
+    switch (kind) {
+        case CaptureKind::Screenshot:
+            return "screenshot";
+        case CaptureKind::TextDump:
+            return "text dump";
+    }
+    return "capture";
+}
+
+Status writeCapture(CaptureKind kind, const Frame& frame, const std::string& path) {
+    Result<std::string> bytes = encode(kind, frame);
+    Status written = bytes ? replaceFileWith(*bytes, path) : Status(bytes.error());
+    if (written) return written;
+    return Error{"cannot write " + std::string(captureKindName(kind)) + " " + path + ": " +
+                 written.error().message};
+}
+
+}  // namespace kaleidra

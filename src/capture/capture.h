@@ -1,0 +1,25 @@
+#pragma once
+// Every capture of the emulated screen goes out through here, whichever
+// front end or script item asks for it.
+
+#include <string>
+#include <string_view>
+
+#include "machine/frame.h"
+#include "machine/result.h"
+
+namespace kaleidra {
+
+enum class CaptureKind {
+    Screenshot,  // PNG at the mode's native size
+    TextDump,    // the character grid as text
+};
+
+// "screenshot", "text dump": how messages name the kind.
+std::string_view captureKindName(CaptureKind kind);
+
+// Writes the capture of `frame` to `path`, whole or not at all. The error
+// says "cannot write <kind> <path>: <reason>".
+Status writeCapture(CaptureKind kind, const Frame& frame, const std::string& path);
+
+}  // namespace kaleidra

@@ -1,0 +1,81 @@
+#pragma once
+// Every entry of the main menu, 00 to 23, 98 and 99, in one table: what the
+// menu shows, what the dispatcher runs and stores, what the entry needs of
+// the adapter, how the random choice treats it, and how the gallery shoots
+// it. The menu, the dispatcher, the random choice, `--list-effects` and the
+// scripts that read it all take their facts from here.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "program/program.h"
+
+namespace kaleidra {
+
+using EffectRoutine = void (*)(Program&);
+
+// What choosing the entry does; the shell carries out all but Effect.
+enum class EntryAction { Effect, ConfirmQuit, ShowHelp, ChooseRandomly };
+
+// The adapter an entry's modes need; without it the entry shows a notice.
+enum class AdapterNeed {
+    Any,
+    Ega,  // mode 9: anything but a CGA-only adapter
+    Vga,  // mode 12
+};
+
+enum class RandomDraw {
+    Never,
+    Always,
+    NotOnCgaOnly,  // never drawn on a CGA-only adapter (it may still be typed)
+};
+
+// How an entry gives the menu back.
+enum class EntryEnd {
+    KeyWait,     // it waits for a key when it is done
+    ByItself,    // it returns to the menu when it is done
+    RunsToAKey,  // it goes on until a key is pressed
+};
+
+// A value the dispatcher stores just before the routine runs.
+struct StoredValue {
+    float DispatchValues::*field;
+    float value;
+};
+
+// How the gallery catches the entry: after typing `answer` (with Enter) to
+// its question, if any, either once it waits for a key or at `atS` seconds
+// of the virtual clock at speed 1 after the entry was typed.
+struct GalleryShot {
+    std::string_view answer;
+    std::optional<double> atS;
+};
+
+struct CatalogueEntry {
+    int number;
+    std::string_view menuText;  // after "NN) "
+    int menuRow;                // 1-based; 0: not listed
+    int menuColumn;             // 1-based
+    bool fillsRow;              // the row is padded with blanks to the last column
+    bool stoppable;             // "T": a key can end it at any time
+    EntryEnd end;
+    EntryAction action;
+    EffectRoutine routine;  // for EntryAction::Effect
+    std::optional<StoredValue> stored;
+    AdapterNeed needs;
+    std::string_view notAvailable;  // the notice when the adapter lacks what it needs
+    RandomDraw randomDraw;
+    std::string_view galleryName;  // empty: not in the gallery
+    GalleryShot gallery;
+};
+
+std::span<const CatalogueEntry> catalogue();
+
+// The entry of that number, or nullptr.
+const CatalogueEntry* findEntry(int number);
+
+// The random choice draws a whole number below this.
+int randomDrawRange();
+
+}  // namespace kaleidra

@@ -1,0 +1,27 @@
+#pragma once
+// The real front ends this build has, in the order `--frontend auto` tries
+// them. The headless one is not listed: it needs a key script, not a screen.
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "hosts/presentation/front_end_settings.h"
+#include "machine/host.h"
+#include "machine/result.h"
+
+namespace kaleidra {
+
+struct FrontEnd {
+    std::string_view name;  // as `--frontend` names it
+    // Whether it could run here, checked without taking anything over.
+    bool (*present)();
+    Result<std::unique_ptr<Host>> (*open)(const FrontendSettings& settings);
+};
+
+std::span<const FrontEnd> builtFrontEnds();
+
+// The built front end of that name, or nullptr.
+const FrontEnd* findFrontEnd(std::string_view name);
+
+}  // namespace kaleidra

@@ -1,0 +1,16 @@
+#pragma once
+// Opening the terminal front end.
+
+#include <memory>
+
+#include "hosts/presentation/front_end_settings.h"
+#include "machine/host.h"
+#include "machine/result.h"
+
+namespace kaleidra {
+
+// The terminal the program runs in, if standard input and output are one.
+Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings& settings);
+bool terminalPresent();
+
+}  // namespace kaleidra
