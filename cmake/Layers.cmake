@@ -7,10 +7,12 @@
 set(KALEIDRA_LAYER_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/layer-include)
 
 # kaleidra_expose(TARGET PATHS path...): makes src/<path> visible as
-# "<path>" to TARGET and to whatever links it.
+# "<path>" to TARGET and to whatever links it, and nothing else: links left
+# by an earlier configure are removed first.
 function(kaleidra_expose target)
   cmake_parse_arguments(ARG "" "" "PATHS" ${ARGN})
   set(root ${KALEIDRA_LAYER_INCLUDE_ROOT}/${target})
+  file(REMOVE_RECURSE ${root})
   foreach(path IN LISTS ARG_PATHS)
     get_filename_component(parent ${root}/${path} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
