@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "hosts/presentation/blink_phase.h"
 #include "hosts/terminal/cell_grid.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/text_screen.h"
@@ -89,9 +90,9 @@ TEST(TerminalTextScreen, MapsCellsGlyphsAndColours) {
     EXPECT_EQ(hidden.at(0, 3).glyph, U' ');
     EXPECT_EQ(hidden.at(0, 3).background, standardColour(7));
     EXPECT_EQ(hidden.at(0, 0), visible.at(0, 0));
-    EXPECT_TRUE(hasBlinkingCells(screen.frame));
+    EXPECT_TRUE(hasBlinkingText(screen.frame));
     screen.at(0, 3).attribute = 0x78;
-    EXPECT_FALSE(hasBlinkingCells(screen.frame));
+    EXPECT_FALSE(hasBlinkingText(screen.frame));
 }
 
 TEST(TerminalTextScreen, CentredInALargerTerminal) {

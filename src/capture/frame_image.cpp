@@ -38,9 +38,9 @@ void drawCell(Image& image, const Frame& frame, int row, int column, bool blinkV
               bool withCursor) {
     const Font& font = font8x16();
     const TextCell& cell = frame.cell(row, column);
-    const Rgb foreground = frame.palette[cell.attribute & 0x0F];
-    const Rgb background = frame.palette[(cell.attribute >> 4) & 0x07];
-    const bool hidden = (cell.attribute & 0x80) != 0 && !blinkVisible;
+    const Rgb foreground = frame.palette[textForeground(cell.attribute)];
+    const Rgb background = frame.palette[textBackground(cell.attribute)];
+    const bool hidden = textBlinks(cell.attribute) && !blinkVisible;
     const int left = column * kTextCellWidth;
     const int top = row * kTextCellHeight;
     for (int line = 0; line < kTextCellHeight; ++line) {

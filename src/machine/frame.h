@@ -22,6 +22,11 @@ struct TextCell {
     bool operator==(const TextCell&) const = default;
 };
 
+// The parts of a text-mode attribute.
+constexpr int textForeground(std::uint8_t attribute) { return attribute & 0x0F; }
+constexpr int textBackground(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+constexpr bool textBlinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+
 struct Frame {
     int mode = 0;
     bool isText = true;

@@ -12,14 +12,17 @@ bool blinkLitAt(double timeS) { return std::fmod(halfPeriodIndex(timeS), 2.0) ==
 
 double nextBlinkTurn(double timeS) { return (halfPeriodIndex(timeS) + 1) * kBlinkHalfPeriodS; }
 
-bool frameBlinks(const Frame& frame) {
+bool hasBlinkingText(const Frame& frame) {
     if (!frame.isText) return false;
-    if (frame.cursorVisible) return true;
     const int cellCount = frame.textRows * frame.textColumns;
     for (int i = 0; i < cellCount; ++i) {
-        if ((frame.cells[i].attribute & 0x80) != 0) return true;
+        if (textBlinks(frame.cells[i].attribute)) return true;
     }
     return false;
+}
+
+bool frameBlinks(const Frame& frame) {
+    return frame.isText && (frame.cursorVisible || hasBlinkingText(frame));
 }
 
 }  // namespace kaleidra

@@ -12,7 +12,9 @@ inline constexpr double kBlinkHalfPeriodS = 0.25;
 bool blinkLitAt(double timeS);
 // The first moment after `timeS` at which the phase turns.
 double nextBlinkTurn(double timeS);
-// Whether the frame looks different in the two phases.
+// Whether any character of a text frame has the blink attribute.
+bool hasBlinkingText(const Frame& frame);
+// Whether the frame looks different in the two phases, cursor included.
 bool frameBlinks(const Frame& frame);
 
 }  // namespace kaleidra

@@ -4,29 +4,21 @@
 #include <optional>
 
 #include "machine/cp437.h"
+#include "machine/palette.h"
 
 namespace kaleidra {
 
 namespace {
 
-constexpr std::array<Rgb, 16> kStandardColours = {{
-    {0, 0, 0},
-    {0, 0, 170},
-    {0, 170, 0},
-    {0, 170, 170},
-    {170, 0, 0},
-    {170, 0, 170},
-    {170, 85, 0},
-    {170, 170, 170},
-    {85, 85, 85},
-    {85, 85, 255},
-    {85, 255, 85},
-    {85, 255, 255},
-    {255, 85, 85},
-    {255, 85, 255},
-    {255, 255, 85},
-    {255, 255, 255},
-}};
+// The adapter's 16 standard colours, as the terminal's 16 show them.
+const std::array<Rgb, 16>& standardColours() {
+    static const std::array<Rgb, 16> colours = [] {
+        std::array<Rgb, 16> table{};
+        for (int i = 0; i < 16; ++i) table[static_cast<std::size_t>(i)] = toRgb(standardColor(i));
+        return table;
+    }();
+    return colours;
+}
 
 // The PC orders its colours blue, green, red; SGR orders them red, green, blue.
 constexpr std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -70,7 +62,7 @@ int nearestStandardColour(Rgb colour) {
     int best = 0;
     long bestDistance = -1;
     for (int index = 0; index < 16; ++index) {
-        const Rgb& standard = kStandardColours[static_cast<std::size_t>(index)];
+        const Rgb& standard = standardColours()[static_cast<std::size_t>(index)];
         const long dr = colour.r - standard.r;
         const long dg = colour.g - standard.g;
         const long db = colour.b - standard.b;
@@ -83,7 +75,7 @@ int nearestStandardColour(Rgb colour) {
     return best;
 }
 
-Rgb standardColour(int index) { return kStandardColours[static_cast<std::size_t>(index & 15)]; }
+Rgb standardColour(int index) { return standardColours()[static_cast<std::size_t>(index & 15)]; }
 
 void appendGridChanges(const CellGrid& shown, const CellGrid& next, ColourDepth depth,
                        std::string& out) {

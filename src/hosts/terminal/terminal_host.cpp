@@ -11,6 +11,7 @@
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/presentation/blink_phase.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_screen.h"
@@ -21,7 +22,6 @@ namespace kaleidra {
 namespace {
 
 constexpr double kMinDrawIntervalS = 1.0 / 30.0;
-constexpr double kBlinkHalfPeriodS = 0.25;  // on, then off: about twice a second
 constexpr double kEscapeTimeoutS = 0.05;
 constexpr double kQueryTimeoutS = 0.1;
 constexpr int kNeededRows = 25;
@@ -79,7 +79,8 @@ public:
     void present(const Frame& frame) override {
         kept_.keep(frame);
         haveFrame_ = true;
-        blinks_ = frame.isText && hasBlinkingCells(frame);
+        // The terminal shows the cursor itself; only blinking text turns.
+        blinks_ = hasBlinkingText(frame);
         drawPending_ = true;
         serviceScreen();
     }
@@ -143,10 +144,6 @@ private:
         return !keys.empty();
     }
 
-    bool blinkVisible(double atS) const {
-        return static_cast<long long>(std::floor(atS / kBlinkHalfPeriodS)) % 2 == 0;
-    }
-
     // When the screen next needs the host on its own: a draw held back by
     // the rate limit, a blink turn, or the end of the wait for an escape
     // sequence's rest.
@@ -154,8 +151,7 @@ private:
         double wakeS = kForever;
         if (drawPending_) wakeS = std::min(wakeS, lastDrawS_ + kMinDrawIntervalS);
         if (haveFrame_ && blinks_) {
-            wakeS =
-                std::min(wakeS, (std::floor(now() / kBlinkHalfPeriodS) + 1) * kBlinkHalfPeriodS);
+            wakeS = std::min(wakeS, nextBlinkTurn(now()));
         }
         if (decoder_.hasPending()) wakeS = std::min(wakeS, lastByteS_ + kEscapeTimeoutS);
         return wakeS;
@@ -168,7 +164,7 @@ private:
             imageDrawn_ = false;
             drawPending_ = haveFrame_;
         }
-        if (haveFrame_ && blinks_ && blinkVisible(now()) != drawnBlinkVisible_) {
+        if (haveFrame_ && blinks_ && blinkLitAt(now()) != drawnBlinkVisible_) {
             drawPending_ = true;
         }
         if (drawPending_ && now() >= lastDrawS_ + kMinDrawIntervalS) draw();
@@ -190,7 +186,7 @@ private:
         if (tooSmall) {
             drawCells(tooSmallGrid(size_.rows, size_.columns, kNeededRows, kNeededColumns), out);
         } else if (frame.isText) {
-            drawnBlinkVisible_ = blinkVisible(lastDrawS_);
+            drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
             drawCells(textScreenGrid(frame, drawnBlinkVisible_, size_.rows, size_.columns), out);
             if (frame.cursorVisible) {
                 const Placement place =

@@ -6,10 +6,6 @@
 
 namespace kaleidra {
 
-namespace {
-constexpr std::uint8_t kBlinkBit = 0x80;
-}
-
 CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns) {
     CellGrid grid(rows, columns);
     const Placement place = centred(rows, columns, frame.textRows, frame.textColumns);
@@ -20,20 +16,13 @@ CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int col
             if (line < 0 || line >= rows || at < 0 || at >= columns) continue;
             const TextCell& source = frame.cell(row, column);
             ScreenCell& cell = grid.at(line, at);
-            cell.foreground = frame.palette[source.attribute & 15];
-            cell.background = frame.palette[(source.attribute >> 4) & 7];
-            const bool hidden = (source.attribute & kBlinkBit) && !blinkVisible;
+            cell.foreground = frame.palette[textForeground(source.attribute)];
+            cell.background = frame.palette[textBackground(source.attribute)];
+            const bool hidden = textBlinks(source.attribute) && !blinkVisible;
             cell.glyph = source.code == 0 || hidden ? U' ' : cp437ToUnicode(source.code);
         }
     }
     return grid;
-}
-
-bool hasBlinkingCells(const Frame& frame) {
-    for (int i = 0; i < frame.textRows * frame.textColumns; ++i) {
-        if (frame.cells[i].attribute & kBlinkBit) return true;
-    }
-    return false;
 }
 
 CellGrid tooSmallGrid(int rows, int columns, int neededRows, int neededColumns) {

@@ -10,8 +10,6 @@ namespace kaleidra {
 // In the hidden blink phase, blinking characters show only their background.
 CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns);
 
-bool hasBlinkingCells(const Frame& frame);
-
 // What a terminal too small for the screen shows until it is resized.
 CellGrid tooSmallGrid(int rows, int columns, int neededRows, int neededColumns);
 
