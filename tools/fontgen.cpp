@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
@@ -65,8 +66,19 @@ public:
         position_ = position;
     }
     std::uint8_t u8() {
+        const std::uint8_t byte = peek();
+        ++position_;
+        return byte;
+    }
+    std::uint8_t peek() const {
         if (position_ >= bytes_.size()) truncated();
-        return bytes_[position_++];
+        return bytes_[position_];
+    }
+    void skip(std::size_t count) { seek(position_ + count); }
+    // What is left to read.
+    std::string_view rest() const {
+        return {reinterpret_cast<const char*>(bytes_.data()) + position_,
+                bytes_.size() - position_};
     }
     std::uint16_t u16() {
         const std::uint16_t low = u8();
@@ -122,24 +134,14 @@ PsfFont readPsf1(Reader& in) {
     return font;
 }
 
-std::optional<char32_t> readUtf8(Reader& in, std::uint8_t lead) {
-    int continuation = 0;
-    char32_t codePoint = 0;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) {
-        continuation = 1;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        continuation = 2;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        continuation = 3;
-        codePoint = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    for (int i = 0; i < continuation; ++i) codePoint = (codePoint << 6) | (in.u8() & 0x3F);
-    return codePoint;
+// One UTF-8 sequence of the font's table; nothing for a malformed one.
+std::optional<char32_t> readUtf8(Reader& in) {
+    using kaleidra::Utf8Sequence;
+    const Utf8Sequence sequence = kaleidra::decodeUtf8(in.rest());
+    if (sequence.status == Utf8Sequence::Status::Truncated) in.truncated();
+    in.skip(sequence.length);
+    if (sequence.status != Utf8Sequence::Status::Complete) return std::nullopt;
+    return sequence.codePoint;
 }
 
 PsfFont readPsf2(Reader& in, const std::string& path) {
@@ -164,14 +166,16 @@ PsfFont readPsf2(Reader& in, const std::string& path) {
     if ((flags & 0x01) == 0) return font;
     for (std::uint32_t glyph = 0; glyph < count && !in.atEnd(); ++glyph) {
         bool inSequence = false;
-        for (std::uint8_t byte = in.u8(); byte != 0xFF; byte = in.u8()) {
+        for (std::uint8_t byte = in.peek(); byte != 0xFF; byte = in.peek()) {
             if (byte == 0xFE) {
+                in.skip(1);
                 inSequence = true;
                 continue;
             }
-            const std::optional<char32_t> codePoint = readUtf8(in, byte);
+            const std::optional<char32_t> codePoint = readUtf8(in);
             if (codePoint && !inSequence) addCodePoint(font, *codePoint, static_cast<int>(glyph));
         }
+        in.skip(1);  // the glyph's terminator
     }
     return font;
 }

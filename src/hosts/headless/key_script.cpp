@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -24,43 +25,13 @@ struct Decoded {
     std::size_t length;
 };
 
-// One UTF-8 sequence at the front of `text`; nothing for a malformed one
-// (stray continuation, truncation, overlong form, surrogate, beyond U+10FFFF).
-std::optional<Decoded> decodeUtf8(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return Decoded{lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    if (codePoint < smallest || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Decoded{codePoint, length};
+// One whole UTF-8 sequence at the front of `text`; nothing for a malformed
+// or cut-off one.
+std::optional<Decoded> decodeCharacter(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const Utf8Sequence sequence = decodeUtf8(text);
+    if (sequence.status != Utf8Sequence::Status::Complete) return std::nullopt;
+    return Decoded{sequence.codePoint, sequence.length};
 }
 
 std::string codePointName(char32_t codePoint) {
@@ -118,7 +89,7 @@ std::string quoted(std::string_view name) {
 
 // The CP437 key for the single character that makes up `text`, if it is one.
 std::optional<KeyEvent> singleCharacterKey(std::string_view text, std::uint8_t modifiers) {
-    const std::optional<Decoded> decoded = decodeUtf8(text);
+    const std::optional<Decoded> decoded = decodeCharacter(text);
     if (!decoded || decoded->length != text.size() || isControl(decoded->codePoint)) {
         return std::nullopt;
     }
@@ -206,7 +177,7 @@ std::variant<KeyEvent, std::string> parseKey(std::string_view content) {
     if (std::optional<KeyEvent> key = namedKey(rest, modifiers)) {
         return *key;
     }
-    const std::optional<Decoded> decoded = decodeUtf8(rest);
+    const std::optional<Decoded> decoded = decodeCharacter(rest);
     if (decoded && decoded->length == rest.size() && !isControl(decoded->codePoint)) {
         return "character " + codePointName(decoded->codePoint) + " has no CP437 form";
     }
@@ -273,7 +244,7 @@ private:
     }
 
     std::optional<ScriptFault> plainCharacter() {
-        const std::optional<Decoded> decoded = decodeUtf8(text_.substr(position_));
+        const std::optional<Decoded> decoded = decodeCharacter(text_.substr(position_));
         if (!decoded) {
             return ScriptFault{position_, "invalid UTF-8"};
         }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -153,13 +154,6 @@ KeyEvent controlKey(std::uint8_t code) {
     return characterKey(code, kCtrl);
 }
 
-std::size_t utf8Length(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 }  // namespace
 
 bool isInterruptKey(const KeyEvent& key) {
@@ -243,18 +237,18 @@ std::size_t KeyDecoder::decodeFront(std::vector<KeyEvent>& keys) const {
         keys.push_back(characterKey(first));
         return 1;
     }
-    const std::size_t length = utf8Length(first);
-    if (length == 0) return 1;
-    char32_t codePoint = first & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= text.size()) return 0;
-        const std::uint8_t next = byteAt(text, i);
-        if ((next & 0xC0) != 0x80) return i;  // broken: drop what came so far
-        codePoint = (codePoint << 6) | (next & 0x3F);
+    const Utf8Sequence sequence = decodeUtf8(text);
+    switch (sequence.status) {
+        case Utf8Sequence::Status::Truncated:
+            return 0;  // the rest is still on its way
+        case Utf8Sequence::Status::Malformed:
+            return sequence.length;  // broken: drop what came so far
+        case Utf8Sequence::Status::Complete:
+            break;
     }
-    if (auto code = unicodeToCp437(codePoint); code && *code != 0)
+    if (auto code = unicodeToCp437(sequence.codePoint); code && *code != 0)
         keys.push_back(characterKey(*code));
-    return length;
+    return sequence.length;
 }
 
 }  // namespace kaleidra

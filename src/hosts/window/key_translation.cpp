@@ -1,9 +1,12 @@
 #include "hosts/window/key_translation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -56,40 +59,14 @@ std::optional<std::uint8_t> extendedScanCode(SDL_Keycode key) {
     }
 }
 
-// Decodes one UTF-8 sequence at `text`, advancing it; malformed bytes give
-// nothing and are skipped one at a time.
-std::optional<char32_t> nextCodePoint(const char*& text) {
-    const auto lead = static_cast<unsigned char>(*text++);
-    if (lead < 0x80) return lead;
-    int length = 0;
-    char32_t codePoint = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 1;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 2;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 3;
-        codePoint = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    for (int i = 0; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(*text);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-        ++text;
-    }
-    return codePoint;
-}
-
 TranslatedInput translateText(const char* text, std::uint8_t modifiers) {
     TranslatedInput input;
-    while (*text != '\0') {
-        const std::optional<char32_t> codePoint = nextCodePoint(text);
-        if (!codePoint) continue;
-        const std::optional<std::uint8_t> code = unicodeToCp437(*codePoint);
+    // Malformed bytes are dropped; the rest of the text still counts.
+    for (std::string_view rest = text; !rest.empty();) {
+        const Utf8Sequence sequence = decodeUtf8(rest);
+        rest.remove_prefix(std::max<std::size_t>(sequence.length, 1));
+        if (sequence.status != Utf8Sequence::Status::Complete) continue;
+        const std::optional<std::uint8_t> code = unicodeToCp437(sequence.codePoint);
         // Code 0 would read as an extended key.
         if (code && *code != 0) input.keys.push_back(characterKey(*code, modifiers));
     }

@@ -1,0 +1,26 @@
+#pragma once
+// The one UTF-8 decoder: key scripts, the window's text input, the
+// terminal's bytes and the font converter all read UTF-8 through it. It is
+// strict: overlong forms, surrogates and code points beyond U+10FFFF are
+// malformed.
+
+#include <cstddef>
+#include <string_view>
+
+namespace kaleidra {
+
+struct Utf8Sequence {
+    enum class Status {
+        Complete,   // `codePoint`, `length` bytes long
+        Truncated,  // a valid beginning that the bytes end too soon to finish
+        Malformed,  // not UTF-8: skip `length` bytes (the lead, or up to the break)
+    };
+    Status status;
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+};
+
+// The sequence at the front of `bytes`, which must not be empty.
+Utf8Sequence decodeUtf8(std::string_view bytes);
+
+}  // namespace kaleidra

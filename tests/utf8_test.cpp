@@ -1,0 +1,53 @@
+// The shared UTF-8 decoder: what each kind of sequence decodes to, how many
+// bytes a malformed one costs, and when it waits for more.
+
+#include "machine/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kaleidra {
+namespace {
+
+using Status = Utf8Sequence::Status;
+
+TEST(Utf8, DecodesStrictly) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        Status status;
+        char32_t codePoint;
+        std::size_t length;
+    } cases[] = {
+        {"ASCII", "a!", Status::Complete, U'a', 1},
+        {"two bytes", "\xC3\xA9", Status::Complete, U'\u00E9', 2},
+        {"three bytes", "\xE2\x94\x80x", Status::Complete, U'\u2500', 3},
+        {"four bytes", "\xF0\x9F\x98\x80", Status::Complete, U'\U0001F600', 4},
+        {"highest", "\xF4\x8F\xBF\xBF", Status::Complete, U'\U0010FFFF', 4},
+        {"cut off", "\xE2\x94", Status::Truncated, 0, 2},
+        {"lead alone", "\xF0", Status::Truncated, 0, 1},
+        {"stray continuation",
+         "\x80"
+         "a",
+         Status::Malformed, 0, 1},
+        {"invalid lead", "\xFF", Status::Malformed, 0, 1},
+        {"broken after one", "\xE2x", Status::Malformed, 0, 1},
+        {"broken after two", "\xE2\x94x", Status::Malformed, 0, 2},
+        {"overlong slash", "\xC0\xAF", Status::Malformed, 0, 2},
+        {"overlong three", "\xE0\x80\x80", Status::Malformed, 0, 3},
+        {"surrogate", "\xED\xA0\x80", Status::Malformed, 0, 3},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", Status::Malformed, 0, 4},
+    };
+    for (const auto& c : cases) {
+        const Utf8Sequence sequence = decodeUtf8(c.bytes);
+        EXPECT_EQ(sequence.status, c.status) << c.name;
+        EXPECT_EQ(sequence.length, c.length) << c.name;
+        if (c.status == Status::Complete) {
+            EXPECT_EQ(sequence.codePoint, c.codePoint) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kaleidra
