@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "machine/arguments.h"
 #include "machine/failure.h"
 #include "machine/line_editor.h"
 #include "machine/numbers.h"
@@ -15,13 +16,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // Sleeps end this far past the next tick's start: the start, read back as a
 // tick, can round down to the tick before, and the wait would never move on.
 constexpr double kTickMarginS = 1e-9;
-
-int rangedArgument(double value, int low, int high) {
-    if (!std::isfinite(value) || std::fabs(value) >= 32767.5) failOverflow();
-    const int n = nearestInt(value);
-    if (n < low || n > high) failIllegalFunctionCall();
-    return n;
-}
 
 }  // namespace
 
@@ -161,10 +155,7 @@ std::string Console::pollKey() {
     std::optional<KeyEvent> key = steps_.takeKey();
     if (!key && lastEmptyPollOperation_ + 1 == operation) {
         // Nothing but polling since the last empty poll: a wait for a key.
-        const double tick = std::floor((config_.clockStartS + steps_.now()) * kTicksPerSecond);
-        steps_.sleepUntil((tick + 1) / kTicksPerSecond + kTickMarginS - config_.clockStartS,
-                          WaitKind::Key);
-        steps_.endIfEscapePending();
+        sleepToNextTick(WaitKind::Key);
         key = steps_.takeKey();
     }
     if (!key) {
@@ -182,32 +173,41 @@ int Console::readScreenChar(double row, double column) {
     return display_.cellAt(r - 1, c - 1).code;
 }
 
+Console::ClockReading Console::readClock() const {
+    const double absolute = config_.clockStartS + steps_.now();
+    ClockReading reading;
+    reading.day = static_cast<long long>(std::floor(absolute / kSecondsPerDay));
+    const double timeOfDay = absolute - static_cast<double>(reading.day) * kSecondsPerDay;
+    reading.tick = static_cast<long long>(std::floor(timeOfDay * kTicksPerSecond));
+    return reading;
+}
+
+void Console::sleepToNextTick(WaitKind kind) {
+    // Ticks count from midnight, and the day's last tick ends at midnight.
+    const ClockReading now = readClock();
+    const double next = std::fmin((now.tick + 1) / kTicksPerSecond, kSecondsPerDay);
+    steps_.sleepUntil(
+        static_cast<double>(now.day) * kSecondsPerDay + next + kTickMarginS - config_.clockStartS,
+        kind);
+    steps_.endIfEscapePending();
+}
+
 float Console::secondsSinceMidnight() {
     steps_.step();
     steps_.chargeLight();
     const std::uint64_t operation = steps_.operationNumber();
     const bool continuing = lastClockOperation_ + 1 == operation;
 
-    auto reading = [this](long long& day, long long& tick) {
-        const double absolute = config_.clockStartS + steps_.now();
-        day = static_cast<long long>(std::floor(absolute / kSecondsPerDay));
-        const double timeOfDay = absolute - static_cast<double>(day) * kSecondsPerDay;
-        tick = static_cast<long long>(std::floor(timeOfDay * kTicksPerSecond));
-    };
-    long long day = 0, tick = 0;
-    reading(day, tick);
-    const long long absoluteTick = day * 10000000LL + tick;
-    if (continuing && absoluteTick == lastClockTick_) {
+    ClockReading now = readClock();
+    if (continuing && now.absoluteTick() == lastClockTick_) {
         // The program reads the clock again and again: sleep to the next tick.
-        const double next = std::fmin((tick + 1) / kTicksPerSecond, kSecondsPerDay);
-        steps_.sleepUntil(
-            static_cast<double>(day) * kSecondsPerDay + next + kTickMarginS - config_.clockStartS,
-            WaitKind::Clock);
-        steps_.endIfEscapePending();
-        reading(day, tick);
+        sleepToNextTick(WaitKind::Clock);
+        now = readClock();
     }
+    const long long day = now.day;
+    const long long tick = now.tick;
     if (!continuing) sequenceDay_ = day;
-    lastClockTick_ = day * 10000000LL + tick;
+    lastClockTick_ = now.absoluteTick();
     lastClockOperation_ = operation;
     // Within one unbroken run of readings the clock does not fall back at
     // midnight, so a wait that spans it ends after its intended duration.

@@ -56,6 +56,16 @@ private:
     void writeText(std::string_view text);
     void newLine();
     std::string readEntry(std::string_view prompt, bool addQuestionMark);
+
+    // The clock's tick on the host's time line, counted from midnight.
+    struct ClockReading {
+        long long day = 0;
+        long long tick = 0;
+        long long absoluteTick() const { return day * 10000000LL + tick; }
+    };
+    ClockReading readClock() const;
+    // Sleeps until the clock's next tick (or an event), then serves Esc.
+    void sleepToNextTick(WaitKind kind);
     void eraseEcho(std::size_t count);
 
     StepService& steps_;

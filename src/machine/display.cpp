@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "machine/arguments.h"
 #include "machine/failure.h"
 #include "machine/font.h"
 #include "machine/numbers.h"
@@ -11,18 +12,6 @@
 namespace kaleidra {
 
 namespace {
-
-// Whole-number arguments are 16-bit on the PC: anything beyond overflows.
-int integerArgument(double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 32767.5) failOverflow();
-    return nearestInt(value);
-}
-
-int rangedArgument(double value, int low, int high) {
-    const int n = integerArgument(value);
-    if (n < low || n > high) failIllegalFunctionCall();
-    return n;
-}
 
 int pixelCoordinate(double value) {
     const double rounded = nearestEven(value);
