@@ -7,6 +7,7 @@
 #include "machine/arguments.h"
 #include "machine/failure.h"
 #include "machine/font.h"
+#include "machine/invariant.h"
 #include "machine/numbers.h"
 
 namespace kaleidra {
@@ -141,16 +142,23 @@ Display::Pixel Display::toPixel(Point logical) const {
 
 std::uint8_t Display::drawColour(double colour) const {
     const int n = integerArgument(colour);
-    if (n == -1) return static_cast<std::uint8_t>(foreground_);
     if (n < -1) failIllegalFunctionCall();
-    switch (mode_->mode) {
-        case 2:
-            return n != 0 ? 1 : 0;
-        case 13:
-            return static_cast<std::uint8_t>(n & 255);
-        default:
-            return static_cast<std::uint8_t>(std::min(n, mode_->attributeCount - 1));
+    int attribute = foreground_;
+    if (n != -1) {
+        switch (mode_->mode) {
+            case 2:
+                attribute = n != 0 ? 1 : 0;
+                break;
+            case 13:
+                attribute = n & 255;
+                break;
+            default:
+                attribute = std::min(n, mode_->attributeCount - 1);
+        }
     }
+    KALEIDRA_INVARIANT(attribute >= 0 && attribute < mode_->attributeCount,
+                       "a colour the screen mode does not have would be drawn");
+    return static_cast<std::uint8_t>(attribute);
 }
 
 void Display::plot(Point p, double colour) {
@@ -256,6 +264,11 @@ std::uint8_t Display::textAttribute() const {
 }
 
 void Display::putCharacter(int row, int column, std::uint8_t code) {
+    KALEIDRA_INVARIANT(row >= 0 && row < textRows_ && column >= 0 && column < textColumns_,
+                       "a character was put outside the text grid");
+    KALEIDRA_INVARIANT(mode_->isText || ((column + 1) * 8 <= mode_->width &&
+                                         (row + 1) * mode_->cellHeight <= mode_->height),
+                       "a text cell reaches beyond the graphics screen");
     const std::uint8_t attribute = textAttribute();
     cells_[row * textColumns_ + column] = {code, attribute};
     if (!mode_->isText) {
@@ -318,6 +331,9 @@ Frame Display::frame() const {
     f.textRows = textRows_;
     f.textColumns = textColumns_;
     f.cells = cells_.data();
+    KALEIDRA_INVARIANT(cursor_.row >= 0 && cursor_.row < textRows_ && cursor_.column >= 0 &&
+                           cursor_.column < textColumns_,
+                       "the cursor left the text grid");
     f.cursorVisible = cursor_.visible;
     f.cursorRow = cursor_.row;
     f.cursorColumn = cursor_.column;

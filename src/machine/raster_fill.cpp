@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "machine/invariant.h"
 #include "machine/raster.h"
 
 namespace kaleidra {
@@ -99,6 +100,9 @@ long FloodFiller::fill(PixelSurface s, int x, int y, std::uint8_t paint, std::ui
         if (seed.y + 1 < s.height) seedRuns(seed.y + 1, left, right);
     }
     for (const Run& run : runs_) {
+        KALEIDRA_INVARIANT(
+            s.contains(run.left, run.y) && s.contains(run.right, run.y) && run.left <= run.right,
+            "a flood-fill run lies off the surface");
         std::memset(s.pixels + static_cast<std::size_t>(run.y) * s.width + run.left, paint,
                     static_cast<std::size_t>(run.right - run.left + 1));
     }
