@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct BoomCase {
     const char* typed;
     int pairs;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const BoomCase& row, std::ostream* out) { *out << row.name; }
 
 const BoomCase kBooms[] = {
     {"OneDrawsNothing", Adapter::Vga, "1", 0},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "support/draw_recorder.h"
@@ -17,6 +18,9 @@ struct BoardCase {
     Adapter adapter;
     int mode, height, foreground;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const BoardCase& row, std::ostream* out) { *out << row.name; }
 
 class Checkerboard : public ::testing::TestWithParam<BoardCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct DiscolorCase {
     float discolorMode;
     bool randomBackground;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const DiscolorCase& row, std::ostream* out) { *out << row.name; }
 
 class MenuDiscoloration : public ::testing::TestWithParam<DiscolorCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct SweepCase {
     int colours;
     const char* keyDuringFirstSweep;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const SweepCase& row, std::ostream* out) { *out << row.name; }
 
 const SweepCase kSweeps[] = {
     {"Cga13", cgaColorEffect1, 5, 4, "{wait 0.1}x"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,9 @@ struct ExplosionCase {
     float size;
     std::vector<Circle> waves;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const ExplosionCase& row, std::ostream* out) { *out << row.name; }
 
 class ExplosionTest : public ::testing::TestWithParam<ExplosionCase> {};
 

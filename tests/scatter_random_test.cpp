@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct BitmapCase {
     int squaresDrawn;
     int modeAfter;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const BitmapCase& row, std::ostream* out) { *out << row.name; }
 
 class RandomBitmapTest : public ::testing::TestWithParam<BitmapCase> {};
 
@@ -197,6 +201,9 @@ struct LinesCase {
     float lineCount;
 };
 
+// Rows print by name in test listings and failures.
+void PrintTo(const LinesCase& row, std::ostream* out) { *out << row.name; }
+
 class RandomLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(RandomLinesTest, DrawsTheCountOfRandomSegmentsThenDoneAndWaits) {
@@ -268,6 +275,9 @@ struct CirclesCase {
     float circleCount;
     float radius;
 };
+
+// Rows print by name in test listings and failures.
+void PrintTo(const CirclesCase& row, std::ostream* out) { *out << row.name; }
 
 class RandomCirclesTest : public ::testing::TestWithParam<CirclesCase> {};
 
