@@ -56,7 +56,8 @@ std::string describe(const Result<KeyScript, KeyScriptError>& result) {
     }
     std::string text;
     for (const ScriptItem& item : result->items) {
-        text += (text.empty() ? "" : " ") + describe(item);
+        if (!text.empty()) text += ' ';
+        text += describe(item);
     }
     return text;
 }

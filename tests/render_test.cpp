@@ -34,7 +34,9 @@ std::array<Rgb, 256> testPalette() {
 }
 
 std::string describe(const Rgb& c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    std::string text = "(";
+    text += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    return text;
 }
 
 // One verdict per picture: the first differing pixel and how many differ.
