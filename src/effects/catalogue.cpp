@@ -75,7 +75,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {22, "Swirling effect", 7, 42, false, false, ByItself, Effect, &swirlEffect, kNothing, Any, "", Never,
      "swirl", {"", 10.9}},
     {23, "Boom field", 0, 0, false, false, KeyWait, Effect, &boomFieldEffect, kNothing, Any, "", Never,
-     "boom-field", {"250", kAtKeyWait}},
+     "boom-field", {"250", 3.0}},
     {98, "Help", 19, 42, true, false, KeyWait, ShowHelp, nullptr, kNothing, Any, "", Never,
      "help", {"", kAtKeyWait}},
     {99, "Randomly chosen effect", 20, 42, true, false, ByItself, ChooseRandomly, nullptr, kNothing, Any, "",

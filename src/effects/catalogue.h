@@ -46,7 +46,7 @@ struct StoredValue {
 
 // How the gallery catches the entry: after typing `answer` (with Enter) to
 // its question, if any, either once it waits for a key or at `atS` seconds
-// of the virtual clock at speed 1 after the entry was typed.
+// of the virtual clock at speed 1 after the entry (or the answer) was typed.
 struct GalleryShot {
     std::string_view answer;
     std::optional<double> atS;
