@@ -38,8 +38,8 @@ std::string effectListing() {
         };
         text += std::string(number) + '\t' + orDash(entry.galleryName) + '\t' +
                 (entry.stoppable ? "T" : "-") + '\t' + endName(entry.end) + '\t' +
-                orDash(entry.gallery.answer) +
-                '\t' + shot + '\t' + std::string(entry.menuText) + '\n';
+                orDash(entry.gallery.answer) + '\t' + shot + '\t' + std::string(entry.menuText) +
+                '\n';
     }
     return text;
 }

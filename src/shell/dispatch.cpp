@@ -19,7 +19,8 @@ void confirmQuit(Program& program) {
     for (;;) {
         std::string key = console.waitKey();
         console.printText(key, false);
-        if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') key[0] = static_cast<char>(key[0] + 32);
+        if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
+            key[0] = static_cast<char>(key[0] + 32);
         if (key == "y") console.endProgram();
         if (key == "n") return;
     }

@@ -21,11 +21,12 @@ constexpr FixedPolygon kTwelveGon{12, 1.0f};
 
 void drawFixedPolygonSpiral(Program& program, FixedPolygon polygon) {
     program.display.setScreenMode(program.shared.graphicsMode);
-    drawPolygonSpiral(program, {.windowScale = polygon.windowScale,
-                                .angleStep = static_cast<float>(2 * std::numbers::pi / polygon.sides),
-                                .angleLimit = kFiftyPi,
-                                .cycleColors = true,
-                                .stopOnKey = false});
+    drawPolygonSpiral(program,
+                      {.windowScale = polygon.windowScale,
+                       .angleStep = static_cast<float>(2 * std::numbers::pi / polygon.sides),
+                       .angleLimit = kFiftyPi,
+                       .cycleColors = true,
+                       .stopOnKey = false});
 }
 
 }  // namespace

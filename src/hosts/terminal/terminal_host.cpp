@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "capture/frame_image.h"
+#include "hosts/presentation/blink_phase.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/key_decoder.h"
-#include "hosts/presentation/blink_phase.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_screen.h"
