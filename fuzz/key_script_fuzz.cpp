@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "fuzz_input.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/script/key_script.h"
 
 using namespace kaleidra;
 using kaleidra::fuzz::fail;

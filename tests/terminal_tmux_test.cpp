@@ -421,4 +421,20 @@ TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
     }
 }
 
+// A key script plays on the terminal's own clock, its captures are written as
+// it reaches them, and real keys typed after it still count.
+TEST(TerminalTmux, PlaysAKeyScriptWithRealKeysAfterIt) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const TextDump menu = headlessDump("");
+    TmuxTerminal terminal("COLORTERM=truecolor",
+                          "--seed 7 --keys '{idle}98{Enter}{idle}{text help.txt}x{idle}x'");
+    ASSERT_TRUE(terminal.waitFor([&] { return !terminal.file("help.txt").empty(); }));
+    ASSERT_TRUE(terminal.showsDump(menu, true));
+    terminal.send("0 0 Enter y");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+    EXPECT_NE(terminal.file("help.txt").find("K A L E I D R A - HELP PAGE 1"), std::string::npos);
+    terminal.expectRestored();
+}
+
 }  // namespace

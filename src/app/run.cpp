@@ -15,7 +15,8 @@
 #include "capture/capture.h"
 #include "hosts/front_ends.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/script/key_script.h"
+#include "hosts/script/scripted_host.h"
 
 namespace kaleidra {
 
@@ -174,8 +175,16 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     }
 
     const bool real = *realHost != nullptr;
-    HeadlessHost headless(std::move(*script), options.lingerS);
-    Host& host = real ? **realHost : headless;
+    // One of the two plays the script: the headless host on its virtual
+    // time line, or a real front end on its clock.
+    std::unique_ptr<HeadlessHost> headless;
+    std::unique_ptr<ScriptedHost> scripted;
+    if (real) {
+        scripted = std::make_unique<ScriptedHost>(**realHost, std::move(*script));
+    } else {
+        headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS);
+    }
+    Host& host = real ? static_cast<Host&>(*scripted) : *headless;
     std::vector<Error> outputErrors = {};
     const RunOutcome outcome =
         runProgram(host, machineConfigFor(options, real), [&](Program& program) {
@@ -186,8 +195,9 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     realHost->reset();
     if (outcome.failed) err << outcome.message << "\n";
     if (outcome.status == 3) err << "kaleidra: " << outcome.message << "\n";
-    outputErrors.insert(outputErrors.begin(), headless.captureErrors().begin(),
-                        headless.captureErrors().end());
+    const std::vector<Error>& scriptErrors =
+        real ? scripted->captureErrors() : headless->captureErrors();
+    outputErrors.insert(outputErrors.begin(), scriptErrors.begin(), scriptErrors.end());
     for (const Error& error : outputErrors) err << "kaleidra: " << error.message << "\n";
     // A run that went well but lost an output did not go well.
     if (!outputErrors.empty() && outcome.status == 0) return 1;

@@ -5,7 +5,7 @@
 #include "app/run_program.h"
 #include "capture/text_dump.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/script/key_script.h"
 
 namespace kaleidra::testing {
 

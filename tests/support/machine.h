@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/script/key_script.h"
 #include "machine/machine.h"
 
 namespace kaleidra::testing {

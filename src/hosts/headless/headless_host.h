@@ -3,21 +3,16 @@
 // advances only by the emulated cost of the work and by the program's waits,
 // so every run is exact, repeatable and takes no real time for its waits.
 
-#include <cstddef>
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/script/script_player.h"
 #include "machine/host.h"
 
 namespace kaleidra {
 
 class HeadlessHost : public Host {
 public:
-    // Writes a `{shot}` or `{text}` capture.
-    using CaptureWriter =
-        std::function<Status(CaptureKind kind, const Frame& frame, const std::string& path)>;
+    using CaptureWriter = ScriptPlayer::CaptureWriter;
 
     HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer = writeCapture);
 
@@ -26,23 +21,15 @@ public:
     void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
     double now() const override { return nowS_; }
 
-    // Messages of captures that could not be written.
-    const std::vector<Error>& captureErrors() const { return captureErrors_; }
+    // The captures of the script that could not be written.
+    const std::vector<Error>& captureErrors() const { return player_.captureErrors(); }
 
 private:
-    void deliverDue(EventSink& sink);
-    bool scriptStalled() const;
     [[noreturn]] void endScript(const char* reason);
 
-    KeyScript script_;
+    ScriptPlayer player_;
     double lingerS_;
-    CaptureWriter writeCapture_;
-    std::size_t next_ = 0;
     double nowS_ = 0.0;
-    double readyAtS_ = 0.0;  // the next item may come from this time on
-    bool waitingForIdle_ = false;
-    double lastItemS_ = 0.0;  // when the last item came
-    std::vector<Error> captureErrors_;
 };
 
 }  // namespace kaleidra

@@ -1,0 +1,57 @@
+#pragma once
+// Plays a key script into a running program, on whatever time line its host
+// keeps: keys go to the console like typed ones, `{wait}` holds what follows
+// for a while, `{idle}` until the program waits for a key, and captures are
+// written as the script reaches them.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture/capture.h"
+#include "hosts/script/key_script.h"
+#include "machine/host.h"
+#include "machine/result.h"
+
+namespace kaleidra {
+
+class ScriptPlayer {
+public:
+    // Writes a `{shot}` or `{text}` capture.
+    using CaptureWriter =
+        std::function<Status(CaptureKind kind, const Frame& frame, const std::string& path)>;
+
+    explicit ScriptPlayer(KeyScript script, CaptureWriter writer = writeCapture);
+
+    // Plays every item due at `nowS`.
+    void deliverDue(double nowS, EventSink& sink);
+    // The program waits for a key and none is queued. If an `{idle}` holds
+    // the script, it lets the items after it go on from `nowS` and returns
+    // true.
+    bool releaseIdle(double nowS, EventSink& sink);
+
+    bool finished() const { return next_ >= script_.items.size(); }
+    // Nothing more can come by time alone: every item played, or an
+    // `{idle}` holds the rest.
+    bool stalled() const { return finished() || heldForIdle_; }
+    bool heldForIdle() const { return heldForIdle_; }
+    // When the next item is due; kForever when the script is stalled.
+    double nextDueS() const;
+    // When the last item was played.
+    double lastItemS() const { return lastItemS_; }
+
+    // The captures that could not be written.
+    const std::vector<Error>& captureErrors() const { return captureErrors_; }
+
+private:
+    KeyScript script_;
+    CaptureWriter writeCapture_;
+    std::size_t next_ = 0;
+    double readyAtS_ = 0.0;  // the next item may come from this time on
+    bool heldForIdle_ = false;
+    double lastItemS_ = 0.0;
+    std::vector<Error> captureErrors_;
+};
+
+}  // namespace kaleidra
