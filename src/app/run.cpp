@@ -17,6 +17,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/script/key_script.h"
 #include "hosts/script/scripted_host.h"
+#include "kaleidra_version.h"
 
 namespace kaleidra {
 
@@ -154,7 +155,7 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
         return 0;
     }
     if (options.version) {
-        out << "kaleidra " << KALEIDRA_VERSION << "\n";
+        out << "kaleidra " << KALEIDRA_VERSION_TEXT << "\n";
         return 0;
     }
     if (options.listEffects) {
