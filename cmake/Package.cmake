@@ -29,13 +29,26 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KALEIDRA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+find_program(KALEIDRA_DPKG dpkg)
+if(KALEIDRA_DPKG)
+  execute_process(COMMAND ${KALEIDRA_DPKG} --print-architecture
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 include(CPack)
 
 # The package check builds the package in a folder of its own and runs
-# Debian's checkers on it; once, in the plain build, is enough.
+# Debian's checkers on it; the install check then installs that package in a
+# fresh Debian root and removes it again. Once, in the plain build, is enough.
 if(KALEIDRA_BUILD_TESTS AND NOT KALEIDRA_SANITIZE)
+  set(KALEIDRA_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
   add_test(NAME package_check
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh
-                   --build-dir ${PROJECT_BINARY_DIR}/package)
-  set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 4)
+                   --build-dir ${KALEIDRA_PACKAGE_DIR})
+  set_tests_properties(package_check PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 4 FIXTURES_SETUP debian_package)
+  add_test(NAME package_install_check
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-package-install.sh --deb
+                   ${KALEIDRA_PACKAGE_DIR}/kaleidra_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+  set_tests_properties(package_install_check PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 900 FIXTURES_REQUIRED debian_package)
 endif()

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (as root, or through sudo).
+# Installs the Debian packages that building and running KALEIDRA need (as
+# root, or through sudo); with --tests, also those that only the tests use.
+#
+#   scripts/setup.sh [--tests]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+lists=(.ci/packages/run)
+case "${1:-}" in
+  "") ;;
+  --tests) lists+=(.ci/packages/test) ;;
+  -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
+  *) echo "setup.sh: unknown argument $1 (try --tests)" >&2; exit 2 ;;
+esac
+packages=$(sed 's/#.*//' "${lists[@]}")
 sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends $(cat .ci/packages)
+# Waits for the dpkg lock when another installation holds it.
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update -qq
+# shellcheck disable=SC2086 # one package a word
+"${apt[@]}" install -y -qq --no-install-recommends $packages
