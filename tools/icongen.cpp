@@ -42,9 +42,7 @@ struct Picture {
     std::vector<Rgba> pixels;  // row by row
 
     Rgba& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    const Rgba& at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    const Rgba& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 Picture readPng(const std::string& path) {
