@@ -1,8 +1,7 @@
-# cmake -DVERSION=X.Y.Z -DSOURCE_DIR=DIR -DOUTPUT=FILE -P WriteVersionHeader.cmake
-# Writes the header of KALEIDRA_VERSION_TEXT, "X.Y.Z" or, in a git checkout,
-# "X.Y.Z (git 0123456789ab)" with ", modified" when the tree has changes.
+# cmake -DVERSION=X.Y.Z -DGIT=PATH -DSOURCE_DIR=DIR -DOUTPUT=FILE -P WriteVersionHeader.cmake
+# Writes the header of KALEIDRA_VERSION_TEXT: "X.Y.Z" or, in a git checkout,
+# "X.Y.Z (git 0123456789ab)", with ", modified" when tracked files have changed.
 set(text "${VERSION}")
-find_program(GIT git)
 if(GIT)
   execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
                   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
