@@ -33,10 +33,16 @@ std::array<Rgb, 256> testPalette() {
     return palette;
 }
 
-std::string describe(const Rgb& c) {
-    std::string text = "(";
-    text += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
-    return text;
+std::string describe(std::uint32_t word) {
+    const Rgb c = rgbOf(word);
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
+           (word >> 24 == 0xFF ? ")" : ", not opaque)");
+}
+
+Image render(const Frame& frame, bool blinkVisible = true, bool showCursor = false) {
+    Image image;
+    renderFrame(frame, image, blinkVisible, showCursor);
+    return image;
 }
 
 // One verdict per picture: the first differing pixel and how many differ.
@@ -61,7 +67,7 @@ std::string describe(const Rgb& c) {
     return ::testing::AssertionFailure() << mismatches << " pixels differ, first " << first;
 }
 
-// An image drawn pixel by pixel from `colourAt(x, y)`.
+// An image drawn pixel by pixel from `colourAt(x, y)`, a pixel word.
 template <typename ColourAt>
 Image paint(int width, int height, ColourAt colourAt) {
     Image image{width, height, {}};
@@ -88,7 +94,7 @@ protected:
     }
     void setCell(TextCell cell) { setGrid(1, 1, {cell}); }
 
-    Rgb colour(int index) const { return frame_.palette[index]; }
+    std::uint32_t colour(int index) const { return pixelWord(frame_.palette[index]); }
 
     std::vector<TextCell> cells_;
     Frame frame_;
@@ -103,17 +109,17 @@ TEST_F(TextFrame, CellsUseForegroundAndBackgroundOfTheirAttribute) {
             const bool lit = x < 8 && (font.row('A', y) & (0x80 >> x)) != 0;
             return colour(lit ? attribute & 15 : (attribute >> 4) & 7);
         });
-        EXPECT_TRUE(sameImage(renderFrame(frame_), expected)) << int{attribute};
+        EXPECT_TRUE(sameImage(render(frame_), expected)) << int{attribute};
     }
 }
 
 TEST_F(TextFrame, BlinkingCharactersShowOnlyTheirBackgroundWhenHidden) {
     setGrid(1, 2, {{'A', 0x9E}, {'A', 0x1E}});
-    const Image visible = renderFrame(frame_, /*blinkVisible=*/true);
+    const Image visible = render(frame_, /*blinkVisible=*/true);
     const Image steadyTwice = paint(18, 16, [&](int x, int y) { return visible.at(9 + x % 9, y); });
     EXPECT_TRUE(sameImage(visible, steadyTwice));
 
-    const Image hidden = renderFrame(frame_, /*blinkVisible=*/false);
+    const Image hidden = render(frame_, /*blinkVisible=*/false);
     const Image blankThenSteady =
         paint(18, 16, [&](int x, int y) { return x < 9 ? colour(1) : visible.at(x, y); });
     EXPECT_TRUE(sameImage(hidden, blankThenSteady));
@@ -135,7 +141,7 @@ TEST_F(TextFrame, OnlyLineDrawingCodesReachIntoTheNinthColumn) {
         const Image expected = paint(1, 16, [&](int, int y) {
             return colour(c.extends && (font.row(c.code, y) & 1) != 0 ? 7 : 0);
         });
-        EXPECT_TRUE(sameImage(column(renderFrame(frame_), 8), expected)) << int{c.code};
+        EXPECT_TRUE(sameImage(column(render(frame_), 8), expected)) << int{c.code};
     }
 }
 
@@ -147,10 +153,10 @@ TEST_F(TextFrame, CursorUnderlinesTheLastTwoScanLinesOfItsCell) {
     const Image blank = paint(18, 32, [&](int, int) { return colour(1); });
     const Image underlined =
         paint(18, 32, [&](int x, int y) { return colour(x < 9 && y >= 30 ? 14 : 1); });
-    EXPECT_TRUE(sameImage(renderFrame(frame_, true, /*showCursor=*/true), underlined));
-    EXPECT_TRUE(sameImage(renderFrame(frame_, true, /*showCursor=*/false), blank));
+    EXPECT_TRUE(sameImage(render(frame_, true, /*showCursor=*/true), underlined));
+    EXPECT_TRUE(sameImage(render(frame_, true, /*showCursor=*/false), blank));
     frame_.cursorVisible = false;
-    EXPECT_TRUE(sameImage(renderFrame(frame_, true, /*showCursor=*/true), blank));
+    EXPECT_TRUE(sameImage(render(frame_, true, /*showCursor=*/true), blank));
 }
 
 TEST(RenderFrame, GraphicsPixelsLookUpThePalette) {
@@ -162,8 +168,8 @@ TEST(RenderFrame, GraphicsPixelsLookUpThePalette) {
     frame.pixels = pixels.data();
     frame.palette = testPalette();
     const Image expected =
-        paint(3, 2, [&](int x, int y) { return frame.palette[pixels[y * 3 + x]]; });
-    EXPECT_TRUE(sameImage(renderFrame(frame), expected));
+        paint(3, 2, [&](int x, int y) { return pixelWord(frame.palette[pixels[y * 3 + x]]); });
+    EXPECT_TRUE(sameImage(render(frame), expected));
 }
 
 TEST(TextDump, ListsCharactersThenAttributes) {
@@ -206,8 +212,9 @@ Image patternImage(int width, int height) {
     Image image{width, height, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.pixels.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                    static_cast<std::uint8_t>(x ^ y)});
+            image.pixels.push_back(
+                pixelWord({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                           static_cast<std::uint8_t>(x ^ y)}));
         }
     }
     return image;
@@ -263,10 +270,11 @@ Image readPngImage(const fs::path& path) {
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
     png.format = PNG_FORMAT_RGB;
-    static_assert(sizeof(Rgb) == 3);
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
     Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        image.pixels.push_back(pixelWord({rgb[i], rgb[i + 1], rgb[i + 2]}));
     return image;
 }
 

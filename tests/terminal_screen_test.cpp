@@ -138,20 +138,23 @@ TEST(TerminalGraphics, PictureFitsAtFourToThree) {
 
 TEST(TerminalGraphics, NearestScalingRepeatsPixels) {
     const Rgb red{255, 0, 0}, blue{0, 0, 255};
-    const Image image{2, 1, {red, blue}};
-    const Image scaled = scaleNearest(image, 5, 2);
-    const std::vector<Rgb> row = {red, red, red, blue, blue};
-    EXPECT_EQ(std::vector<Rgb>(scaled.pixels.begin(), scaled.pixels.begin() + 5), row);
-    EXPECT_EQ(std::vector<Rgb>(scaled.pixels.begin() + 5, scaled.pixels.end()), row);
+    const Image image{2, 1, {pixelWord(red), pixelWord(blue)}};
+    Image scaled;
+    scaled.resize(5, 2);
+    scaleNearest(image, scaled.rows(), {0, 0, 5, 2});
+    const std::vector<std::uint32_t> row = {pixelWord(red), pixelWord(red), pixelWord(red),
+                                            pixelWord(blue), pixelWord(blue)};
+    EXPECT_EQ(std::vector<std::uint32_t>(scaled.pixels.begin(), scaled.pixels.begin() + 5), row);
+    EXPECT_EQ(std::vector<std::uint32_t>(scaled.pixels.begin() + 5, scaled.pixels.end()), row);
 }
 
 // Symbols keep the picture's own colours: a cell half one colour, half
 // another, shows exactly those two.
 TEST(TerminalGraphics, SymbolsKeepExactColours) {
     const Rgb cyan{0, 170, 170}, magenta{170, 0, 170};
-    Image image{16, 16, std::vector<Rgb>(256, cyan)};
+    Image image{16, 16, std::vector<std::uint32_t>(256, pixelWord(cyan))};
     for (int y = 8; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) image.pixels[y * 16 + x] = magenta;
+        for (int x = 0; x < 16; ++x) image.pixels[y * 16 + x] = pixelWord(magenta);
     }
     GraphicsPainter painter(PixelMethod::Symbols, CellPixels{});
     CellGrid grid(1, 2);

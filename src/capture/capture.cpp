@@ -12,7 +12,9 @@ namespace {
 Result<std::string> encode(CaptureKind kind, const Frame& frame) {
     switch (kind) {
         case CaptureKind::Screenshot: {
-            Result<std::vector<unsigned char>> png = encodePng(renderFrame(frame));
+            Image image;
+            renderFrame(frame, image);
+            Result<std::vector<unsigned char>> png = encodePng(image);
             if (!png) return png.error();
             return std::string(png->begin(), png->end());
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,64 +22,30 @@ namespace {
 
 constexpr int kCursorFirstRow = 14;  // the cursor underlines the last two scan lines
 
-// The line-drawing codes reach into the ninth dot column so their lines join.
-bool extendsIntoNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+using PaletteWords = std::array<std::uint32_t, 256>;
 
-Image renderGraphics(const Frame& frame) {
-    Image image{frame.width, frame.height, {}};
-    image.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x)
-            image.pixels.push_back(frame.palette[frame.pixel(x, y)]);
-    }
-    return image;
+PaletteWords paletteWords(const Frame& frame) {
+    PaletteWords words;
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = pixelWord(frame.palette[i]);
+    return words;
 }
 
-void drawCell(Image& image, const Frame& frame, int row, int column, bool blinkVisible,
-              bool withCursor) {
-    const Font& font = font8x16();
-    const TextCell& cell = frame.cell(row, column);
-    const Rgb foreground = frame.palette[textForeground(cell.attribute)];
-    const Rgb background = frame.palette[textBackground(cell.attribute)];
-    const bool hidden = textBlinks(cell.attribute) && !blinkVisible;
-    const int left = column * kTextCellWidth;
-    const int top = row * kTextCellHeight;
-    for (int line = 0; line < kTextCellHeight; ++line) {
-        const bool underline = withCursor && line >= kCursorFirstRow;
-        const std::uint8_t bits = hidden ? 0 : font.row(cell.code, line);
-        const bool ninthDot = extendsIntoNinthColumn(cell.code) && (bits & 0x01) != 0;
-        Rgb* out = &image.pixels[static_cast<std::size_t>((top + line) * image.width + left)];
-        for (int dot = 0; dot < 8; ++dot) {
-            const bool lit = underline || (bits & (0x80 >> dot)) != 0;
-            out[dot] = lit ? foreground : background;
-        }
-        out[8] = underline || ninthDot ? foreground : background;
-    }
-}
-
-Image renderText(const Frame& frame, bool blinkVisible, bool showCursor) {
-    Image image{frame.textColumns * kTextCellWidth, frame.textRows * kTextCellHeight, {}};
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    const bool cursorShown = showCursor && frame.cursorVisible;
-    for (int row = 0; row < frame.textRows; ++row) {
-        for (int column = 0; column < frame.textColumns; ++column) {
-            const bool withCursor =
-                cursorShown && row == frame.cursorRow && column == frame.cursorColumn;
-            drawCell(image, frame, row, column, blinkVisible, withCursor);
-        }
-    }
-    return image;
+// The stretches of pixels to expand: one for the whole frame when the rows
+// follow each other without a gap, else one per row.
+struct Runs {
+    int count;
+    std::size_t length;
+};
+Runs runsOf(const Frame& frame, const PixelRows& out) {
+    const std::size_t width = static_cast<std::size_t>(frame.width);
+    if (out.pitch == frame.width) return {1, width * static_cast<std::size_t>(frame.height)};
+    return {frame.height, width};
 }
 
 // A palette word per index, eight indices per load: the lookups, not the
 // index reads, set the pace.
-void expandThroughWords(const Frame& frame, const std::uint8_t* indices, std::size_t count,
+void expandThroughWords(const PaletteWords& words, const std::uint8_t* indices, std::size_t count,
                         std::uint32_t* out) {
-    std::array<std::uint32_t, 256> words;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const Rgb c = frame.palette[i];
-        words[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-    }
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight;
@@ -117,10 +84,10 @@ constexpr std::array<std::uint8_t, 64> kInterleaveOrder = [] {
     return order;
 }();
 
-// Returns how many pixels it expanded: all whole blocks of 64.
-[[gnu::target("avx512f,avx512bw,avx512vbmi")]] std::size_t expandBlocksOf64(const Frame& frame,
-                                                                            std::size_t count,
-                                                                            std::uint32_t* out) {
+// The pixels past a run's last whole block go through the words.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void expandWithPermutes(const Frame& frame,
+                                                                       const PaletteWords& words,
+                                                                       const PixelRows& out) {
     alignas(64) std::uint8_t channels[3][256];  // blue, green, red: the words' byte order
     for (int i = 0; i < 256; ++i) {
         channels[0][i] = frame.palette[i].b;
@@ -133,45 +100,106 @@ constexpr std::array<std::uint8_t, 64> kInterleaveOrder = [] {
     }
     const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
     const __m512i opaque = _mm512_set1_epi8(static_cast<char>(0xFF));
-    std::size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        // The zero-masking form: the plain one trips a false uninitialised
-        // warning in GCC 12's header.
-        const __m512i indices = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order,
-                                                              _mm512_loadu_si512(frame.pixels + i));
-        const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
-        __m512i channel[3];
-        for (int c = 0; c < 3; ++c) {
-            channel[c] = _mm512_mask_blend_epi8(
-                upperHalf, _mm512_permutex2var_epi8(table[c][0], indices, table[c][1]),
-                _mm512_permutex2var_epi8(table[c][2], indices, table[c][3]));
+    const Runs runs = runsOf(frame, out);
+    for (int run = 0; run < runs.count; ++run) {
+        const std::uint8_t* source = frame.pixels + run * runs.length;
+        std::uint32_t* to = out.row(run);
+        std::size_t i = 0;
+        for (; i + 64 <= runs.length; i += 64) {
+            // The zero-masking form: the plain one trips a false uninitialised
+            // warning in GCC 12's header.
+            const __m512i indices =
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(source + i));
+            const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
+            __m512i channel[3];
+            for (int c = 0; c < 3; ++c) {
+                channel[c] = _mm512_mask_blend_epi8(
+                    upperHalf, _mm512_permutex2var_epi8(table[c][0], indices, table[c][1]),
+                    _mm512_permutex2var_epi8(table[c][2], indices, table[c][3]));
+            }
+            const __m512i blueGreenLow = _mm512_unpacklo_epi8(channel[0], channel[1]);
+            const __m512i blueGreenHigh = _mm512_unpackhi_epi8(channel[0], channel[1]);
+            const __m512i redAlphaLow = _mm512_unpacklo_epi8(channel[2], opaque);
+            const __m512i redAlphaHigh = _mm512_unpackhi_epi8(channel[2], opaque);
+            _mm512_storeu_si512(to + i, _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow));
+            _mm512_storeu_si512(to + i + 16, _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow));
+            _mm512_storeu_si512(to + i + 32, _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
+            _mm512_storeu_si512(to + i + 48, _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
         }
-        const __m512i blueGreenLow = _mm512_unpacklo_epi8(channel[0], channel[1]);
-        const __m512i blueGreenHigh = _mm512_unpackhi_epi8(channel[0], channel[1]);
-        const __m512i redAlphaLow = _mm512_unpacklo_epi8(channel[2], opaque);
-        const __m512i redAlphaHigh = _mm512_unpackhi_epi8(channel[2], opaque);
-        _mm512_storeu_si512(out + i, _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow));
-        _mm512_storeu_si512(out + i + 16, _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow));
-        _mm512_storeu_si512(out + i + 32, _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
-        _mm512_storeu_si512(out + i + 48, _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
+        if (i < runs.length) expandThroughWords(words, source + i, runs.length - i, to + i);
     }
-    return i;
 }
 #endif
+
+void renderGraphics(const Frame& frame, const PixelRows& out) {
+    const PaletteWords words = paletteWords(frame);
+#if KALEIDRA_BYTE_PERMUTES
+    if (hasBytePermutes()) {
+        expandWithPermutes(frame, words, out);
+        return;
+    }
+#endif
+    const Runs runs = runsOf(frame, out);
+    for (int run = 0; run < runs.count; ++run)
+        expandThroughWords(words, frame.pixels + run * runs.length, runs.length, out.row(run));
+}
+
+// The line-drawing codes reach into the ninth dot column so their lines join.
+bool extendsIntoNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+void drawCell(const PixelRows& out, const Frame& frame, const PaletteWords& words, int row,
+              int column, bool blinkVisible, bool withCursor) {
+    const Font& font = font8x16();
+    const TextCell& cell = frame.cell(row, column);
+    const std::uint32_t foreground = words[textForeground(cell.attribute)];
+    const std::uint32_t background = words[textBackground(cell.attribute)];
+    const bool hidden = textBlinks(cell.attribute) && !blinkVisible;
+    const int left = column * kTextCellWidth;
+    const int top = row * kTextCellHeight;
+    for (int line = 0; line < kTextCellHeight; ++line) {
+        const bool underline = withCursor && line >= kCursorFirstRow;
+        const std::uint8_t glyphBits = hidden ? 0 : font.row(cell.code, line);
+        const bool ninthDot = extendsIntoNinthColumn(cell.code) && (glyphBits & 0x01) != 0;
+        // Bit 8 - dot is lit for dot 0..8, the ninth dot below the eighth.
+        const unsigned bits = underline ? 0x1FFu : unsigned{glyphBits} << 1 | (ninthDot ? 1u : 0u);
+        std::uint32_t* to = out.row(top + line) + left;
+        for (int dot = 0; dot < kTextCellWidth; ++dot)
+            to[dot] = (bits >> (8 - dot)) & 1u ? foreground : background;
+    }
+}
+
+void renderText(const Frame& frame, const PixelRows& out, bool blinkVisible, bool showCursor) {
+    const PaletteWords words = paletteWords(frame);
+    const bool cursorShown = showCursor && frame.cursorVisible;
+    for (int row = 0; row < frame.textRows; ++row) {
+        for (int column = 0; column < frame.textColumns; ++column) {
+            const bool withCursor =
+                cursorShown && row == frame.cursorRow && column == frame.cursorColumn;
+            drawCell(out, frame, words, row, column, blinkVisible, withCursor);
+        }
+    }
+}
 
 }  // namespace
 
-Image renderFrame(const Frame& frame, bool blinkVisible, bool showCursor) {
-    return frame.isText ? renderText(frame, blinkVisible, showCursor) : renderGraphics(frame);
+PixelSize renderedSize(const Frame& frame) {
+    if (frame.isText) return {frame.textColumns * kTextCellWidth, frame.textRows * kTextCellHeight};
+    return {frame.width, frame.height};
 }
 
-void expandToArgb8888(const Frame& frame, std::uint32_t* out) {
-    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
-    std::size_t done = 0;
-#if KALEIDRA_BYTE_PERMUTES
-    if (hasBytePermutes()) done = expandBlocksOf64(frame, count, out);
-#endif
-    if (done < count) expandThroughWords(frame, frame.pixels + done, count - done, out + done);
+void renderFrame(const Frame& frame, const PixelRows& out, bool blinkVisible, bool showCursor) {
+    assert((PixelSize{out.width, out.height} == renderedSize(frame)) && out.pitch >= out.width);
+    if (frame.isText) {
+        renderText(frame, out, blinkVisible, showCursor);
+    } else {
+        renderGraphics(frame, out);
+    }
+}
+
+void renderFrame(const Frame& frame, Image& image, bool blinkVisible, bool showCursor) {
+    const PixelSize size = renderedSize(frame);
+    image.resize(size.width, size.height);
+    renderFrame(frame, image.rows(), blinkVisible, showCursor);
 }
 
 }  // namespace kaleidra

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -54,6 +56,15 @@ bool encodeRows(png_structp png, png_infop info, EncodeState& state, int width, 
     const PixelDensity density = displayAspectDensity(width, height);
     png_set_pHYs(png, info, density.x, density.y, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
+    // The rows are 32-bit words; libpng drops their alpha byte as it goes,
+    // so the file holds plain RGB. In memory a word is B G R A on a
+    // little-endian machine, A R G B on a big-endian one.
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    }
     png_write_image(png, rows);
     png_write_end(png, info);
     return true;
@@ -66,16 +77,12 @@ Result<std::vector<unsigned char>> encodePng(const Image& image) {
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         return Error{"empty or malformed image"};
     }
-    std::vector<png_byte> rgb;
-    rgb.reserve(image.pixels.size() * 3);
-    for (const Rgb& pixel : image.pixels) {
-        rgb.push_back(pixel.r);
-        rgb.push_back(pixel.g);
-        rgb.push_back(pixel.b);
-    }
+    // libpng only reads the rows: the pointers lose their const for its API.
     std::vector<png_bytep> rows;
+    rows.reserve(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
-        rows.push_back(rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
+        rows.push_back(reinterpret_cast<png_bytep>(const_cast<std::uint32_t*>(
+            image.pixels.data() + static_cast<std::size_t>(y) * image.width)));
     }
 
     std::vector<unsigned char> out;

@@ -17,7 +17,8 @@ struct PixelDensity {
 };
 PixelDensity displayAspectDensity(int width, int height);
 
-// The image as an 8-bit RGB PNG; the error is the encoder's reason.
+// The image as an 8-bit RGB PNG (the pixels' alpha byte is dropped); the
+// error is the encoder's reason.
 Result<std::vector<unsigned char>> encodePng(const Image& image);
 
 }  // namespace kaleidra

@@ -3,7 +3,9 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 extern char** environ;
 
@@ -13,6 +15,11 @@ namespace {
 
 // Chafa matches symbols on an 8x8 grid per cell.
 constexpr int kSymbolCellPixels = 8;
+
+// A pixel word's bytes in memory order, its alpha always opaque.
+constexpr ChafaPixelType kPixelWordType = std::endian::native == std::endian::little
+                                              ? CHAFA_PIXEL_BGRA8_UNASSOCIATED
+                                              : CHAFA_PIXEL_ARGB8_UNASSOCIATED;
 
 Rgb colourOf(gint packed) {
     if (packed < 0) return Rgb{};
@@ -58,18 +65,6 @@ Placement fitPicture(int rows, int columns, double cellHeightPerWidth) {
     return centred(rows, columns, std::max(height, 1), std::max(width, 1));
 }
 
-Image scaleNearest(const Image& image, int width, int height) {
-    Image scaled{width, height, std::vector<Rgb>(static_cast<std::size_t>(width * height))};
-    for (int y = 0; y < height; ++y) {
-        const int sourceY = y * image.height / height;
-        for (int x = 0; x < width; ++x) {
-            scaled.pixels[static_cast<std::size_t>(y * width + x)] =
-                image.at(x * image.width / width, sourceY);
-        }
-    }
-    return scaled;
-}
-
 GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
     : chafa_(std::make_unique<Chafa>()), cell_(cell) {
     chafa_->symbols = chafa_symbol_map_new();
@@ -106,15 +101,20 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
 
 GraphicsPainter::~GraphicsPainter() = default;
 
-void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, CellGrid& grid) {
-    // Handing chafa the picture at its working size keeps it from blending
-    // neighbouring pixels: the emulated colours stay exact.
-    const Image scaled =
-        scaleNearest(image, place.columns * kSymbolCellPixels, place.rows * kSymbolCellPixels);
+// Handing chafa the picture at its working size keeps it from blending
+// neighbouring pixels: the emulated colours stay exact.
+void GraphicsPainter::drawOnCanvas(const Image& image, const Placement& place, CellPixels cell) {
+    scaled_.resize(place.columns * cell.width, place.rows * cell.height);
+    scaleNearest(image, scaled_.rows(), {0, 0, scaled_.width, scaled_.height});
     ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8,
-                                 reinterpret_cast<const guint8*>(scaled.pixels.data()),
-                                 scaled.width, scaled.height, scaled.width * 3);
+    chafa_canvas_draw_all_pixels(
+        canvas, kPixelWordType, reinterpret_cast<const guint8*>(scaled_.pixels.data()),
+        scaled_.width, scaled_.height, scaled_.width * static_cast<int>(sizeof(std::uint32_t)));
+}
+
+void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, CellGrid& grid) {
+    drawOnCanvas(image, place, CellPixels{kSymbolCellPixels, kSymbolCellPixels});
+    ChafaCanvas* canvas = chafa_->canvas;
     for (int row = 0; row < place.rows; ++row) {
         for (int column = 0; column < place.columns; ++column) {
             const int line = place.row + row;
@@ -131,13 +131,8 @@ void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, Ce
 }
 
 std::string GraphicsPainter::pixelImage(const Image& image, const Placement& place) {
-    const Image scaled =
-        scaleNearest(image, place.columns * cell_.width, place.rows * cell_.height);
-    ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8,
-                                 reinterpret_cast<const guint8*>(scaled.pixels.data()),
-                                 scaled.width, scaled.height, scaled.width * 3);
-    GString* printed = chafa_canvas_print(canvas, chafa_->termInfo);
+    drawOnCanvas(image, place, cell_);
+    GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
     std::string out(printed->str, printed->len);
     g_string_free(printed, TRUE);
     return out;

@@ -15,9 +15,6 @@ namespace kaleidra {
 // are `cellHeightPerWidth` times as tall as wide: as large as fits, centred.
 Placement fitPicture(int rows, int columns, double cellHeightPerWidth);
 
-// Nearest-neighbour scaling: non-square pixels are stretched, edges stay sharp.
-Image scaleNearest(const Image& image, int width, int height);
-
 class GraphicsPainter {
 public:
     GraphicsPainter(PixelMethod method, CellPixels cell);
@@ -25,6 +22,7 @@ public:
     GraphicsPainter(const GraphicsPainter&) = delete;
     GraphicsPainter& operator=(const GraphicsPainter&) = delete;
 
+    // `image` is the frame at its native size (renderFrame).
     // Symbols: fills the placement's cells of `grid`.
     void drawSymbols(const Image& image, const Placement& place, CellGrid& grid);
     // Sixel or kitty: the image, to be written with the cursor at the
@@ -33,8 +31,11 @@ public:
 
 private:
     struct Chafa;
+    void drawOnCanvas(const Image& image, const Placement& place, CellPixels cell);
+
     std::unique_ptr<Chafa> chafa_;
     CellPixels cell_;
+    Image scaled_;  // kept from picture to picture
 };
 
 }  // namespace kaleidra

@@ -199,8 +199,8 @@ private:
                                       ? static_cast<double>(size_.cell.height) / size_.cell.width
                                       : 2.0;
             CellGrid grid(size_.rows, size_.columns);
-            painter_.drawSymbols(renderFrame(frame), fitPicture(size_.rows, size_.columns, aspect),
-                                 grid);
+            renderFrame(frame, picture_);
+            painter_.drawSymbols(picture_, fitPicture(size_.rows, size_.columns, aspect), grid);
             drawCells(grid, out);
         } else {
             drawImage(frame, out);
@@ -227,7 +227,8 @@ private:
             out += kDeleteKittyImages;
         }
         out += cursorTo(place.row, place.column);
-        out += painter_.pixelImage(renderFrame(frame), place);
+        renderFrame(frame, picture_);
+        out += painter_.pixelImage(picture_, place);
         imageShown_ = true;
         imageDrawn_ = true;
         imageVersion_ = frame.version;
@@ -243,6 +244,7 @@ private:
     double lastByteS_ = 0.0;
 
     KeptFrame kept_;
+    Image picture_;  // the kept frame's pixels, drawn again into the same buffer
     bool haveFrame_ = false;
     bool blinks_ = false;
     bool drawPending_ = false;

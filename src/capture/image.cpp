@@ -1,0 +1,91 @@
+#include "capture/image.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+namespace kaleidra {
+
+namespace {
+
+// The first target position whose source position, position * source /
+// target rounded down, reaches `sourcePosition`.
+int firstShowing(int sourcePosition, int source, int target) {
+    const std::int64_t scaled = std::int64_t{sourcePosition} * target;
+    return static_cast<int>((scaled + source - 1) / source);
+}
+
+}  // namespace
+
+void scaleNearest(const Image& source, const PixelRows& target, PixelArea part) {
+    assert(part.x >= 0 && part.y >= 0 && part.x + part.width <= target.width &&
+           part.y + part.height <= target.height);
+    if (part.empty() || source.width <= 0 || source.height <= 0) return;
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        std::uint32_t* to = target.row(y) + part.x;
+        const int sourceY = static_cast<int>(std::int64_t{y} * source.height / target.height);
+        // A row that shows the same source row as the one above is a copy of it.
+        if (y > part.y &&
+            sourceY == static_cast<int>(std::int64_t{y - 1} * source.height / target.height)) {
+            std::memcpy(to, target.row(y - 1) + part.x, sizeof *to * part.width);
+            continue;
+        }
+        const std::uint32_t* from =
+            source.pixels.data() + static_cast<std::size_t>(sourceY) * source.width;
+        // Source column (part.x + x) * source.width / target.width, stepped
+        // along without a division per pixel.
+        const std::int64_t start = std::int64_t{part.x} * source.width;
+        int sourceX = static_cast<int>(start / target.width);
+        int remainder = static_cast<int>(start % target.width);
+        const int whole = source.width / target.width;
+        const int fraction = source.width % target.width;
+        for (int x = 0; x < part.width; ++x) {
+            to[x] = from[sourceX];
+            sourceX += whole;
+            remainder += fraction;
+            if (remainder >= target.width) {
+                remainder -= target.width;
+                ++sourceX;
+            }
+        }
+    }
+}
+
+PixelArea scaledArea(PixelArea sourcePart, PixelSize source, PixelSize target) {
+    if (sourcePart.empty() || source.width <= 0 || source.height <= 0) return {};
+    const int left = firstShowing(sourcePart.x, source.width, target.width);
+    const int right = firstShowing(sourcePart.x + sourcePart.width, source.width, target.width);
+    const int top = firstShowing(sourcePart.y, source.height, target.height);
+    const int bottom = firstShowing(sourcePart.y + sourcePart.height, source.height, target.height);
+    return {left, top, right - left, bottom - top};
+}
+
+PixelArea changedArea(const Image& before, const Image& after) {
+    assert(before.width == after.width && before.height == after.height);
+    const std::size_t width = static_cast<std::size_t>(after.width);
+    const auto rowDiffers = [&](int y) {
+        return std::memcmp(before.pixels.data() + y * width, after.pixels.data() + y * width,
+                           sizeof(std::uint32_t) * width) != 0;
+    };
+    int top = 0;
+    while (top < after.height && !rowDiffers(top)) ++top;
+    if (top == after.height) return {};
+    int bottom = after.height;
+    while (!rowDiffers(bottom - 1)) --bottom;
+    int left = after.width;
+    int right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* a = before.pixels.data() + y * width;
+        const std::uint32_t* b = after.pixels.data() + y * width;
+        int x = 0;
+        while (x < left && a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        int end = after.width;
+        while (end > right && a[end - 1] == b[end - 1]) --end;
+        right = std::max(right, end);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace kaleidra
