@@ -5,7 +5,6 @@
 #include <iostream>
 #include <thread>
 
-#include "capture/frame_image.h"
 #include "hosts/presentation/blink_phase.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
@@ -56,7 +55,7 @@ void WindowHost::show(const Frame& frame) {
     const double nowS = now();
     shownBlinks_ = frameBlinks(frame);
     shownLit_ = blinkLitAt(nowS);
-    screen_->show(renderFrame(frame, shownLit_, shownLit_));
+    screen_->show(frame, shownLit_, shownLit_);
     lastShownS_ = nowS;
     framePending_ = false;
 }

@@ -1,8 +1,10 @@
 #include "hosts/window/window_screen.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+#include <utility>
+
+#include "capture/frame_image.h"
 
 namespace kaleidra {
 
@@ -17,8 +19,7 @@ Size usableDesktop() {
 }
 
 // OpenGL on a software rasteriser (a machine without a graphics card, a
-// virtual X server) burns several cores' worth of threads on every present;
-// SDL's own software renderer, drawing straight into the window, costs far less.
+// virtual X server) burns several cores' worth of threads on every present.
 bool glRasterisesInSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -35,17 +36,33 @@ bool glRasterisesInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
+// A surface whose pixels are the words renderFrame writes.
+bool takesPixelWords(const SDL_Surface* surface) {
+    return surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_XRGB8888 ||
+                                  surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+struct Drawing {
+    bool usable = false;
+    SDL_Renderer* renderer = nullptr;  // null: straight into the window's surface
+};
+
+Drawing chooseDrawing(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     // A renderer the user asked for by name is kept whatever it costs.
-    if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-        !glRasterisesInSoftware(renderer)) {
-        return renderer;
+    if (renderer != nullptr &&
+        (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !glRasterisesInSoftware(renderer))) {
+        return {true, renderer};
     }
-    SDL_DestroyRenderer(renderer);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    // Without a graphics card the CPU draws in any case. Drawing into the
+    // window's own surface, which the X server shares, costs the least, and
+    // only the part of the picture that changed travels to the server.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (takesPixelWords(SDL_GetWindowSurface(window))) return {true, nullptr};
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    return {renderer != nullptr, renderer};
 }
 
 }  // namespace
@@ -57,18 +74,19 @@ Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings&
     SDL_Window* window = SDL_CreateWindow("KALEIDRA", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (window == nullptr) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-    SDL_Renderer* renderer = createRenderer(window);
-    if (renderer == nullptr) {
+    const Drawing drawing = chooseDrawing(window);
+    if (!drawing.usable) {
         Error error{std::string("cannot draw in the window: ") + SDL_GetError()};
         SDL_DestroyWindow(window);
         return error;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
-    return std::unique_ptr<WindowScreen>(new WindowScreen(window, renderer));
+    return std::unique_ptr<WindowScreen>(new WindowScreen(window, drawing.renderer));
 }
 
 WindowScreen::WindowScreen(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
+    if (renderer_ == nullptr) return;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     // Drawing on the CPU, the smoothing pass costs more than the rest of a
@@ -80,33 +98,52 @@ WindowScreen::WindowScreen(SDL_Window* window, SDL_Renderer* renderer)
 WindowScreen::~WindowScreen() {
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
     if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
+}
+
+void WindowScreen::show(const Frame& frame, bool blinkVisible, bool showCursor) {
+    const PixelSize size = renderedSize(frame);
+    if (size.width <= 0 || size.height <= 0) return;
+    if (renderer_ != nullptr) {
+        showThroughRenderer(frame, blinkVisible, showCursor);
+    } else {
+        showOnSurface(frame, blinkVisible, showCursor);
+    }
+}
+
+void WindowScreen::redraw() {
+    if (!holdsPicture_ || minimised()) return;
+    if (renderer_ != nullptr) {
+        redrawThroughRenderer();
+    } else {
+        paintSurface({});
+    }
 }
 
 bool WindowScreen::prepareFrameTexture(Size size) {
     if (frameTexture_ != nullptr && frameSize_ == size) return true;
     if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
-    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                      size.width, size.height);
+    // The frame's own words, 0xFFRRGGBB, without an alpha that would make the
+    // renderer blend.
+    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     if (frameTexture_ == nullptr) return false;
     SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
     frameSize_ = size;
     return true;
 }
 
-void WindowScreen::show(const Image& image) {
-    if (image.width <= 0 || image.height <= 0) return;
-    if (!prepareFrameTexture({image.width, image.height})) return;
+void WindowScreen::showThroughRenderer(const Frame& frame, bool blinkVisible, bool showCursor) {
+    const PixelSize size = renderedSize(frame);
+    if (!prepareFrameTexture({size.width, size.height})) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frameTexture_, nullptr, &pixels, &pitch) != 0) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * sizeof(Rgb);
-    static_assert(sizeof(Rgb) == 3, "RGB24 rows are copied as they are");
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                    &image.pixels[static_cast<std::size_t>(y) * image.width], rowBytes);
-    }
+    // Rows of 32-bit pixels start on whole words.
+    const PixelRows rows{static_cast<std::uint32_t*>(pixels), size.width, size.height,
+                         pitch / static_cast<int>(sizeof(std::uint32_t))};
+    renderFrame(frame, rows, blinkVisible, showCursor);
     SDL_UnlockTexture(frameTexture_);
     holdsPicture_ = true;
     redraw();
@@ -136,8 +173,7 @@ SDL_Texture* WindowScreen::prescaledFor(Area picture) {
     return prescaled_;
 }
 
-void WindowScreen::redraw() {
-    if (!holdsPicture_ || minimised()) return;
+void WindowScreen::redrawThroughRenderer() {
     Size output;
     if (SDL_GetRendererOutputSize(renderer_, &output.width, &output.height) != 0) return;
     const Area picture = letterbox(output);
@@ -147,6 +183,64 @@ void WindowScreen::redraw() {
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     SDL_RenderCopy(renderer_, prescaled != nullptr ? prescaled : frameTexture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+}
+
+// Most presents change a few boxes or a cursor, and the CPU would spend more
+// on enlarging the whole picture each time than on everything else: only the
+// part of the window that shows what changed is drawn and sent on.
+void WindowScreen::showOnSurface(const Frame& frame, bool blinkVisible, bool showCursor) {
+    std::swap(shown_, previous_);
+    renderFrame(frame, shown_, blinkVisible, showCursor);
+    holdsPicture_ = true;
+    const bool sameSize = shown_.width == previous_.width && shown_.height == previous_.height;
+    if (!sameSize) paintedSurface_ = nullptr;
+    if (minimised()) {
+        paintedSurface_ = nullptr;  // restoring the window redraws it
+        return;
+    }
+    const PixelArea changed = sameSize ? changedArea(previous_, shown_) : PixelArea{};
+    if (paintedSurface_ == nullptr || !changed.empty()) paintSurface(changed);
+}
+
+// Draws `changed` (in frame pixels) into the surface and sends it on; all of
+// the window when the surface is not the one last painted, or an empty area
+// is given.
+void WindowScreen::paintSurface(PixelArea changed) {
+    // The surface is made again when the window's size changes.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!takesPixelWords(surface) || SDL_MUSTLOCK(surface)) return;
+    const Area picture = letterbox({surface->w, surface->h});
+    // A surface made again may sit where the last one was: its size tells.
+    const bool whole = changed.empty() || surface != paintedSurface_ ||
+                       !(Size{surface->w, surface->h} == paintedSurfaceSize_) ||
+                       !(picture == paintedPicture_);
+    const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
+    const PixelRows rows{
+        static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
+        picture.height, pitch};
+    const PixelArea part =
+        whole ? PixelArea{0, 0, picture.width, picture.height}
+              : scaledArea(changed, {shown_.width, shown_.height}, {picture.width, picture.height});
+    scaleNearest(shown_, rows, part);
+    if (whole) {
+        const SDL_Rect bars[] = {
+            {0, 0, surface->w, picture.y},
+            {0, picture.y + picture.height, surface->w, surface->h - picture.y - picture.height},
+            {0, picture.y, picture.x, picture.height},
+            {picture.x + picture.width, picture.y, surface->w - picture.x - picture.width,
+             picture.height},
+        };
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, 0xFF000000u);
+        }
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect sent{picture.x + part.x, picture.y + part.y, part.width, part.height};
+        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    }
+    paintedSurface_ = surface;
+    paintedSurfaceSize_ = {surface->w, surface->h};
+    paintedPicture_ = picture;
 }
 
 void WindowScreen::toggleFullscreen() {

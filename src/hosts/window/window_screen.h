@@ -1,6 +1,7 @@
 #pragma once
-// The SDL window and what is drawn in it: the emulated screen in a streaming
-// texture, enlarged sharply into a 4:3 letterbox.
+// The SDL window and what is drawn in it: the emulated screen enlarged
+// sharply into a 4:3 letterbox, by a renderer from a streaming texture or,
+// where only the CPU draws, straight into the window's own surface.
 
 #include <SDL2/SDL.h>
 
@@ -10,6 +11,7 @@
 #include "capture/image.h"
 #include "hosts/presentation/front_end_settings.h"
 #include "hosts/window/presentation.h"
+#include "machine/frame.h"
 #include "machine/result.h"
 
 namespace kaleidra {
@@ -22,8 +24,9 @@ public:
     WindowScreen(const WindowScreen&) = delete;
     WindowScreen& operator=(const WindowScreen&) = delete;
 
-    // Uploads the picture and shows it.
-    void show(const Image& image);
+    // Draws the frame and shows it; the blink phase and the cursor as for
+    // renderFrame.
+    void show(const Frame& frame, bool blinkVisible, bool showCursor);
     // Shows the last picture again (after a resize or an expose).
     void redraw();
     // False after the renderer lost its textures: show() a picture again.
@@ -36,18 +39,35 @@ public:
     double refreshIntervalS() const;
 
 private:
+    // `renderer` null: the window is drawn into its own surface.
     WindowScreen(SDL_Window* window, SDL_Renderer* renderer);
+
+    void showThroughRenderer(const Frame& frame, bool blinkVisible, bool showCursor);
     bool prepareFrameTexture(Size size);
     SDL_Texture* prescaledFor(Area picture);
+    void redrawThroughRenderer();
+
+    void showOnSurface(const Frame& frame, bool blinkVisible, bool showCursor);
+    void paintSurface(PixelArea changed);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    bool holdsPicture_ = false;
+
+    // Through a renderer: the frame at its native size, enlarged as it is drawn.
     SDL_Texture* frameTexture_ = nullptr;
     Size frameSize_;
     SDL_Texture* prescaled_ = nullptr;  // the picture after the whole-factor enlargement
     Size prescaledSize_;
     bool prescaleUsable_ = true;
-    bool holdsPicture_ = false;
+
+    // On the surface: the frame last shown and the one before, at native
+    // size, and where the surface last took the picture.
+    Image shown_;
+    Image previous_;
+    const SDL_Surface* paintedSurface_ = nullptr;  // null: the surface must be painted whole
+    Size paintedSurfaceSize_;
+    Area paintedPicture_;
 };
 
 }  // namespace kaleidra
