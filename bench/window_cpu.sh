@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# CPU the window host uses over 10 s, from the kernel's own accounting
-# (utime + stime of the process): (a) waiting at the menu, (b) during effect
-# 13's colour sweep. Runs under a private Xvfb with twm; needs a built binary.
+# CPU the window host costs over 10 s, from the kernel's own accounting
+# (utime + stime): (a) waiting at the menu, (b) during effect 13's colour
+# sweep. Each figure is given for KALEIDRA, for the X server that puts its
+# picture on the screen, and for both together, over the same interval.
+# Runs under a private Xvfb with twm; needs a built binary.
 # Usage: bench/window_cpu.sh [KALEIDRA_BINARY]   (default: the release build)
 set -euo pipefail
 KALEIDRA=$(realpath "${1:-$("$(dirname "$0")/../scripts/build.sh" release kaleidra)/kaleidra}")
 source "$(dirname "$0")/../tests/window/x_session.sh"
 
 ticks_per_s=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-# Prints the share of one core used over the next $1 seconds.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Prints the share of one core that KALEIDRA, the X server and both used
+# over the next $1 seconds.
 measure() {
-    local before after
-    before=$(cpu_ticks)
+    local app_before xvfb_before app_after xvfb_after
+    app_before=$(cpu_ticks "$app_pid") xvfb_before=$(cpu_ticks "$xvfb_pid")
     sleep "$1"
-    after=$(cpu_ticks)
-    awk -v t=$((after - before)) -v hz="$ticks_per_s" -v s="$1" \
-        'BEGIN { printf "%.2f%% of one core (%d ticks of 1/%d s in %d s)\n", 100 * t / hz / s, t, hz, s }'
+    app_after=$(cpu_ticks "$app_pid") xvfb_after=$(cpu_ticks "$xvfb_pid")
+    awk -v a=$((app_after - app_before)) -v x=$((xvfb_after - xvfb_before)) \
+        -v hz="$ticks_per_s" -v s="$1" 'BEGIN {
+            share = 100 / hz / s
+            printf "kaleidra %.2f%%, X server %.2f%%, together %.2f%% of one core", a * share, x * share, (a + x) * share
+            printf " (%d + %d ticks of 1/%d s in %d s)\n", a, x, hz, s
+        }'
 }
 
 start_kaleidra

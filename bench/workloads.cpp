@@ -137,9 +137,26 @@ private:
     FloodFiller filler_;
 };
 
+// Both sides of the frame row draw into a 32-bit surface: a streaming
+// texture of the software renderer is one, pitch and all.
+SDL_Surface* makeTextureSurface(int width, int height) {
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+}
+
+long countPaintedWords(const SDL_Surface* surface) {
+    long n = 0;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        n += std::count_if(row, row + surface->w, [](std::uint32_t w) { return w != 0; });
+    }
+    return n;
+}
+
+// What the window does with each frame it shows.
 class OurFrame : public Side {
 public:
-    OurFrame() : indices_(640 * 480), words_(640 * 480, 0) {
+    OurFrame() : indices_(640 * 480), target_(makeTextureSurface(640, 480)) {
         std::mt19937 random(1990);
         for (auto& i : indices_) i = static_cast<std::uint8_t>(random());
         frame_.isText = false;
@@ -148,18 +165,21 @@ public:
         frame_.pixels = indices_.data();
         for (int i = 0; i < 256; ++i)
             frame_.palette[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)};
+        reset();
     }
-    void run() override { expandToArgb8888(frame_, words_.data()); }
-    long paintedPixels() const override {
-        return std::count_if(words_.begin(), words_.end(), [](std::uint32_t w) { return w != 0; });
+    ~OurFrame() override { SDL_FreeSurface(target_); }
+    void run() override {
+        renderFrame(frame_, PixelRows{static_cast<std::uint32_t*>(target_->pixels), target_->w,
+                                      target_->h, target_->pitch / 4});
     }
-    void reset() override { std::fill(words_.begin(), words_.end(), 0); }
+    long paintedPixels() const override { return countPaintedWords(target_); }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
     const std::vector<std::uint8_t>& indices() const { return indices_; }
     const Frame& frame() const { return frame_; }
 
 private:
     std::vector<std::uint8_t> indices_;
-    std::vector<std::uint32_t> words_;
+    SDL_Surface* target_;
     Frame frame_;
 };
 
@@ -223,6 +243,21 @@ private:
     std::vector<Segment> boxes_;
 };
 
+// The batched form: one call fills the whole list, the rectangles made once.
+class SdlBoxBatch : public SdlCanvas {
+public:
+    explicit SdlBoxBatch(const std::vector<Segment>& boxes) {
+        for (const Segment& b : boxes)
+            rects_.push_back({b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1});
+    }
+    void run() override {
+        SDL_FillRects(surface_, rects_.data(), static_cast<int>(rects_.size()), kInk);
+    }
+
+private:
+    std::vector<SDL_Rect> rects_;
+};
+
 class SdlBlit : public Side {
 public:
     explicit SdlBlit(const OurFrame& source) : source_(makeIndexedSurface(640, 480)) {
@@ -236,7 +271,7 @@ public:
             std::copy_n(source.indices().data() + y * 640, 640,
                         static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch);
         }
-        target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+        target_ = makeTextureSurface(640, 480);
         reset();
     }
     ~SdlBlit() override {
@@ -244,10 +279,7 @@ public:
         SDL_FreeSurface(target_);
     }
     void run() override { SDL_BlitSurface(source_, nullptr, target_, nullptr); }
-    long paintedPixels() const override {
-        const auto* words = static_cast<const std::uint32_t*>(target_->pixels);
-        return std::count_if(words, words + 640 * 480, [](std::uint32_t w) { return w != 0; });
-    }
+    long paintedPixels() const override { return countPaintedWords(target_); }
     void reset() override { SDL_FillRect(target_, nullptr, 0); }
 
 private:
@@ -315,7 +347,10 @@ std::vector<Workload> makeWorkloads() {
     w.push_back({"2000 random segments 320x200", "SDL_RenderDrawLine", 0.6, false,
                  std::make_unique<OurSegments>(randomSegments(2000), false),
                  std::make_unique<SdlLines>(randomSegments(2000))});
-    w.push_back({"2665 filled 5x5 boxes", "SDL_FillRect", 0.5, false,
+    w.push_back({"2665 filled 5x5 boxes", "SDL_FillRects", 0.5, false,
+                 std::make_unique<OurSegments>(randomBoxes(2665), true),
+                 std::make_unique<SdlBoxBatch>(randomBoxes(2665))});
+    w.push_back({"2665 filled 5x5 boxes, a call each", "SDL_FillRect", 0.5, false,
                  std::make_unique<OurSegments>(randomBoxes(2665), true),
                  std::make_unique<SdlBoxes>(randomBoxes(2665))});
     w.push_back({"fill blank 320x200 from centre", "cv::floodFill", 0.7, false,
@@ -333,8 +368,8 @@ std::vector<Workload> makeWorkloads() {
                  std::make_unique<CvCircles>(smallCircles())});
     auto frame = std::make_unique<OurFrame>();
     auto blit = std::make_unique<SdlBlit>(*frame);
-    w.push_back({"640x480 frame to ARGB8888", "SDL_BlitSurface", 0.7, false, std::move(frame),
-                 std::move(blit)});
+    w.push_back({"640x480 frame to XRGB8888 texture", "SDL_BlitSurface", 0.7, false,
+                 std::move(frame), std::move(blit)});
     return w;
 }
 
