@@ -287,6 +287,65 @@ private:
     SDL_Surface* target_;
 };
 
+// A 320x200 picture enlarged to a 1280x960 window with nearest pixels, as the
+// window does on the CPU when it draws a whole picture.
+constexpr int kSmallWidth = 320, kSmallHeight = 200, kWindowWidth = 1280, kWindowHeight = 960;
+
+Image randomPicture() {
+    std::mt19937 random(1991);
+    Image picture;
+    picture.resize(kSmallWidth, kSmallHeight);
+    for (auto& word : picture.pixels) word = 0xFF000000u | (random() & 0xFFFFFF);
+    return picture;
+}
+
+class OurEnlargement : public Side {
+public:
+    OurEnlargement()
+        : picture_(randomPicture()), target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
+        reset();
+    }
+    ~OurEnlargement() override { SDL_FreeSurface(target_); }
+    void run() override {
+        scaleNearest(picture_,
+                     PixelRows{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h,
+                               target_->pitch / 4},
+                     {0, 0, target_->w, target_->h});
+    }
+    long paintedPixels() const override { return countPaintedWords(target_); }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
+
+private:
+    Image picture_;
+    SDL_Surface* target_;
+};
+
+class SdlEnlargement : public Side {
+public:
+    SdlEnlargement()
+        : source_(makeTextureSurface(kSmallWidth, kSmallHeight)),
+          target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
+        const Image picture = randomPicture();
+        for (int y = 0; y < kSmallHeight; ++y) {
+            std::copy_n(picture.pixels.data() + y * kSmallWidth, kSmallWidth,
+                        reinterpret_cast<std::uint32_t*>(
+                            static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch));
+        }
+        reset();
+    }
+    ~SdlEnlargement() override {
+        SDL_FreeSurface(source_);
+        SDL_FreeSurface(target_);
+    }
+    void run() override { SDL_BlitScaled(source_, nullptr, target_, nullptr); }
+    long paintedPixels() const override { return countPaintedWords(target_); }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
+
+private:
+    SDL_Surface* source_;
+    SDL_Surface* target_;
+};
+
 class CvCanvas : public Side {
 public:
     CvCanvas(int width, int height) : image_(height, width, CV_8UC1, cv::Scalar(0)) {}
@@ -370,6 +429,8 @@ std::vector<Workload> makeWorkloads() {
     auto blit = std::make_unique<SdlBlit>(*frame);
     w.push_back({"640x480 frame to XRGB8888 texture", "SDL_BlitSurface", 0.7, false,
                  std::move(frame), std::move(blit)});
+    w.push_back({"320x200 enlarged to 1280x960", "SDL_BlitScaled", 0.8, false,
+                 std::make_unique<OurEnlargement>(), std::make_unique<SdlEnlargement>()});
     return w;
 }
 

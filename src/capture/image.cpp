@@ -33,21 +33,14 @@ void scaleNearest(const Image& source, const PixelRows& target, PixelArea part) 
         }
         const std::uint32_t* from =
             source.pixels.data() + static_cast<std::size_t>(sourceY) * source.width;
-        // Source column (part.x + x) * source.width / target.width, stepped
-        // along without a division per pixel.
-        const std::int64_t start = std::int64_t{part.x} * source.width;
-        int sourceX = static_cast<int>(start / target.width);
-        int remainder = static_cast<int>(start % target.width);
-        const int whole = source.width / target.width;
-        const int fraction = source.width % target.width;
-        for (int x = 0; x < part.width; ++x) {
-            to[x] = from[sourceX];
-            sourceX += whole;
-            remainder += fraction;
-            if (remainder >= target.width) {
-                remainder -= target.width;
-                ++sourceX;
-            }
+        // Each source pixel fills the run of target pixels that show it.
+        int x = 0;
+        int sourceX = static_cast<int>(std::int64_t{part.x} * source.width / target.width);
+        for (; x < part.width; ++sourceX) {
+            const int end = std::min(
+                part.width, firstShowing(sourceX + 1, source.width, target.width) - part.x);
+            std::fill(to + x, to + std::max(x, end), from[sourceX]);
+            x = std::max(x, end);
         }
     }
 }
