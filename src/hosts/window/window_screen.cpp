@@ -234,7 +234,7 @@ void WindowScreen::paintSurface(PixelArea changed) {
             if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, 0xFF000000u);
         }
         SDL_UpdateWindowSurface(window_);
-    } else {
+    } else if (!part.empty()) {  // shrunk, a change may show in no window pixel
         const SDL_Rect sent{picture.x + part.x, picture.y + part.y, part.width, part.height};
         SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
     }
