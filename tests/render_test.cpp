@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,8 +36,10 @@ std::array<Rgb, 256> testPalette() {
 
 std::string describe(std::uint32_t word) {
     const Rgb c = rgbOf(word);
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
-           (word >> 24 == 0xFF ? ")" : ", not opaque)");
+    char text[48];
+    std::snprintf(text, sizeof text, "(%d,%d,%d%s)", c.r, c.g, c.b,
+                  word >> 24 == 0xFF ? "" : ", not opaque");
+    return text;
 }
 
 Image render(const Frame& frame, bool blinkVisible = true, bool showCursor = false) {
