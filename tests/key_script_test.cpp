@@ -13,29 +13,41 @@ namespace {
 // for codes outside printable ASCII), `x59` an extended key, `SC:` the
 // modifiers (Shift, Ctrl, Alt, NumLock, CapsLock as S C A N L), then
 // `wait[0.5]`, `idle`, `shot[FILE]`, `text[FILE]`.
+std::string describeKey(const KeyEvent& value) {
+    std::ostringstream out;
+    const char* letters = "SCANL";
+    bool any = false;
+    for (int bit = 0; bit < 5; ++bit) {
+        if (value.modifiers & (1 << bit)) {
+            out << letters[bit];
+            any = true;
+        }
+    }
+    if (any) {
+        out << ':';
+    }
+    if (value.isExtended()) {
+        out << 'x' << +value.scanCode;
+    } else if (value.character > 32 && value.character < 127) {
+        out << static_cast<char>(value.character) << '/' << +value.scanCode;
+    } else {
+        out << '#' << +value.character << '/' << +value.scanCode;
+    }
+    return out.str();
+}
+
+// A run of plain characters reads as the keys it types.
 std::string describe(const ScriptItem& item) {
     std::ostringstream out;
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, KeyEvent>) {
-                const char* letters = "SCANL";
-                bool any = false;
-                for (int bit = 0; bit < 5; ++bit) {
-                    if (value.modifiers & (1 << bit)) {
-                        out << letters[bit];
-                        any = true;
-                    }
-                }
-                if (any) {
-                    out << ':';
-                }
-                if (value.isExtended()) {
-                    out << 'x' << +value.scanCode;
-                } else if (value.character > 32 && value.character < 127) {
-                    out << static_cast<char>(value.character) << '/' << +value.scanCode;
-                } else {
-                    out << '#' << +value.character << '/' << +value.scanCode;
+                out << describeKey(value);
+            } else if constexpr (std::is_same_v<T, ScriptText>) {
+                for (std::size_t i = 0; i < value.codes.size(); ++i) {
+                    if (i > 0) out << ' ';
+                    out << describeKey(characterKey(static_cast<std::uint8_t>(value.codes[i])));
                 }
             } else if constexpr (std::is_same_v<T, ScriptWait>) {
                 out << "wait[" << value.seconds << ']';
@@ -166,8 +178,9 @@ TEST(KeyScriptTest, ParsesMultiMegabyteScripts) {
     const auto result = parseKeyScript(repeated(chunk, kTimes));
     ASSERT_TRUE(result) << describe(result);
     const KeyScript* script = &*result;
-    ASSERT_EQ(script->items.size(), 7 * kTimes);
-    EXPECT_EQ(describe(script->items[7 * kTimes - 3]), "#130/0");
+    // "ab" and "\u00E9" are runs of plain characters: one item each.
+    ASSERT_EQ(script->items.size(), 6 * kTimes);
+    EXPECT_EQ(describe(script->items[6 * kTimes - 3]), "#130/0");
 }
 
 TEST(KeyScriptTest, FaultInAHugeScriptIsPlacedAndQuotedShort) {

@@ -226,7 +226,7 @@ Image patternImage(int width, int height) {
 Status writePngFile(const Image& image, const std::string& path) {
     Result<std::vector<unsigned char>> png = encodePng(image);
     if (!png) return png.error();
-    return replaceFileWith(
+    return writeOutputFile(
         std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), path);
 }
 
@@ -345,8 +345,8 @@ TEST_F(OutputFolder, FailuresSayWhichOutputFailedAndLeaveNothing) {
 
 TEST_F(OutputFolder, TextFileReplacesAnyOldContentWhole) {
     const fs::path path = folder_ / "dump.txt";
-    ASSERT_TRUE(replaceFileWith("a much longer first version\n", path.string()));
-    ASSERT_TRUE(replaceFileWith("A\u2500\n--\n", path.string()));
+    ASSERT_TRUE(writeOutputFile("a much longer first version\n", path.string()));
+    ASSERT_TRUE(writeOutputFile("A\u2500\n--\n", path.string()));
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A\u2500\n--\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"dump.txt"});

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "machine/utf8.h"
+
 namespace kaleidra {
 
 namespace {
@@ -24,6 +26,12 @@ std::optional<int> parseCount(std::string_view text) {
     if (error != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
+
+// Beyond these a run either crawls for ever or ends before it starts; within
+// them every sum on the time line stays far from the limits of its types.
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 10000;
+constexpr double kMaxLingerS = 3600;
 
 constexpr std::array<Frontend, 4> kFrontends{Frontend::Auto, Frontend::Window, Frontend::Terminal,
                                              Frontend::Headless};
@@ -61,7 +69,8 @@ std::optional<std::string> setSpeed(Options& options, const std::string& value) 
         return std::nullopt;
     }
     const std::optional<double> speed = parseDecimal(value);
-    if (!speed || *speed <= 0 || *speed > 1e6) return "a number above 0 or max";
+    if (!speed || *speed < kMinSpeed || *speed > kMaxSpeed)
+        return "a number from 0.01 to 10000, or max";
     options.speed = *speed;
     return std::nullopt;
 }
@@ -80,7 +89,7 @@ std::optional<std::string> setClock(Options& options, const std::string& value) 
 
 std::optional<std::string> setLinger(Options& options, const std::string& value) {
     const std::optional<double> linger = parseDecimal(value);
-    if (!linger || *linger < 0) return "seconds";
+    if (!linger || *linger < 0 || *linger > kMaxLingerS) return "seconds from 0 to 3600";
     options.lingerS = *linger;
     return std::nullopt;
 }
@@ -144,16 +153,23 @@ Argument splitArgument(const std::string& text) {
 }  // namespace
 
 std::optional<double> parseTimeOfDay(const std::string& text) {
-    // HH:MM:SS with an optional fraction of the seconds.
-    if (text.size() < 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
-    const auto hours = parseCount(std::string_view(text).substr(0, 2));
-    const auto minutes = parseCount(std::string_view(text).substr(3, 2));
-    const auto seconds = parseDecimal(std::string_view(text).substr(6));
-    if (!hours || !minutes || !seconds || text[6] < '0' || text[6] > '9' || text[7] < '0' ||
-        text[7] > '9')
+    // HH:MM:SS, two digits each, with an optional fraction of the seconds.
+    const auto digitsAt = [&text](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+        }
+        return true;
+    };
+    if (text.size() < 8 || !digitsAt(0, 2) || text[2] != ':' || !digitsAt(3, 2) || text[5] != ':' ||
+        !digitsAt(6, 2))
         return std::nullopt;
-    if (*hours > 23 || *minutes > 59 || *seconds < 0 || *seconds >= 60) return std::nullopt;
-    return *hours * 3600.0 + *minutes * 60.0 + *seconds;
+    if (text.size() > 8 && (text[8] != '.' || text.size() == 9 || !digitsAt(9, text.size() - 9)))
+        return std::nullopt;
+    const int hours = (text[0] - '0') * 10 + (text[1] - '0');
+    const int minutes = (text[3] - '0') * 10 + (text[4] - '0');
+    const std::optional<double> seconds = parseDecimal(std::string_view(text).substr(6));
+    if (hours > 23 || minutes > 59 || !seconds || *seconds >= 60) return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0 + *seconds;
 }
 
 const char* frontendName(Frontend frontend) {
@@ -175,19 +191,22 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         Argument argument = splitArgument(arguments[i]);
         if (const FlagOption* flag = findOption(kFlagOptions, argument.name)) {
-            if (argument.inlineValue) return Error{argument.name + " takes no value"};
+            if (argument.inlineValue)
+                return Error{printableText(argument.name) + " takes no value"};
             options.*flag->field = true;
             continue;
         }
         const ValueOption* option = findOption(kValueOptions, argument.name);
-        if (option == nullptr) return Error{"unknown option \"" + argument.name + "\""};
+        if (option == nullptr) {
+            return Error{"unknown option \"" + printableText(argument.name) + "\""};
+        }
         if (!argument.inlineValue) {
             if (i + 1 >= arguments.size()) return Error{argument.name + " needs a value"};
             argument.inlineValue = arguments[++i];
         }
         if (std::optional<std::string> takes = option->set(options, *argument.inlineValue)) {
-            return Error{argument.name + " takes " + *takes + ", not \"" + *argument.inlineValue +
-                         "\""};
+            return Error{argument.name + " takes " + *takes + ", not \"" +
+                         printableText(*argument.inlineValue) + "\""};
         }
     }
     if (options.keys && options.keysFile)

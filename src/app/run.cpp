@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -18,6 +17,7 @@
 #include "hosts/script/key_script.h"
 #include "hosts/script/scripted_host.h"
 #include "kaleidra_version.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -42,7 +42,7 @@ double localTimeOfDayS() {
 // an empty script. Pipes stay welcome, so the kind of file is not checked.
 Result<std::string> readKeyFile(const std::string& path) {
     const auto failure = [&path](int error) {
-        return Error{"cannot read key script " + path + ": " + std::strerror(error)};
+        return Error{"cannot read key script " + printableText(path) + ": " + std::strerror(error)};
     };
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return failure(errno);
@@ -78,17 +78,9 @@ std::vector<RunOutput> outputsAtEnd(const Options& options) {
     return outputs;
 }
 
-// An output path whose folder does not exist is a command-line error, found
-// before the run rather than after it.
-Status checkOutputFolder(const RunOutput& output) {
-    const std::filesystem::path folder = std::filesystem::path(output.path).parent_path();
-    std::error_code error;
-    if (folder.empty() || std::filesystem::is_directory(folder, error)) return done();
-    return Error{"cannot write " + std::string(captureKindName(output.kind)) + " " + output.path +
-                 ": folder " + folder.string() + " does not exist"};
-}
-
-Status checkOutputFolders(const Options& options, const KeyScript& script) {
+// An output that cannot be written is a command-line error, found before
+// the run rather than after it.
+Status checkOutputTargets(const Options& options, const KeyScript& script) {
     std::vector<RunOutput> outputs = outputsAtEnd(options);
     for (const ScriptItem& item : script.items) {
         if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
@@ -96,7 +88,7 @@ Status checkOutputFolders(const Options& options, const KeyScript& script) {
         }
     }
     for (const RunOutput& output : outputs) {
-        if (Status checked = checkOutputFolder(output); !checked) return checked;
+        if (Status checked = checkCaptureTarget(output.kind, output.path); !checked) return checked;
     }
     return done();
 }
@@ -164,7 +156,7 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     }
 
     Result<KeyScript> script = loadKeyScript(options);
-    Status outputsWritable = script ? checkOutputFolders(options, *script) : Status(script.error());
+    Status outputsWritable = script ? checkOutputTargets(options, *script) : Status(script.error());
     if (!outputsWritable) {
         err << "kaleidra: " << outputsWritable.error().message << "\n";
         return kCommandLineStatus;

@@ -4,6 +4,7 @@
 #include "capture/output_file.h"
 #include "capture/png_file.h"
 #include "capture/text_dump.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -36,12 +37,24 @@ std::string_view captureKindName(CaptureKind kind) {
     return "capture";
 }
 
+namespace {
+
+Status namingTheOutput(CaptureKind kind, const std::string& path, Status status) {
+    if (status) return status;
+    return Error{"cannot write " + std::string(captureKindName(kind)) + " " + printableText(path) +
+                 ": " + status.error().message};
+}
+
+}  // namespace
+
+Status checkCaptureTarget(CaptureKind kind, const std::string& path) {
+    return namingTheOutput(kind, path, checkOutputPath(path));
+}
+
 Status writeCapture(CaptureKind kind, const Frame& frame, const std::string& path) {
     Result<std::string> bytes = encode(kind, frame);
-    Status written = bytes ? replaceFileWith(*bytes, path) : Status(bytes.error());
-    if (written) return written;
-    return Error{"cannot write " + std::string(captureKindName(kind)) + " " + path + ": " +
-                 written.error().message};
+    return namingTheOutput(kind, path,
+                           bytes ? writeOutputFile(*bytes, path) : Status(bytes.error()));
 }
 
 }  // namespace kaleidra

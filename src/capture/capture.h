@@ -18,8 +18,12 @@ enum class CaptureKind {
 // "screenshot", "text dump": how messages name the kind.
 std::string_view captureKindName(CaptureKind kind);
 
-// Writes the capture of `frame` to `path`, whole or not at all. The error
-// says "cannot write <kind> <path>: <reason>".
+// Whether `path` can take the capture, checked before the run; the error
+// reads as writeCapture's would.
+Status checkCaptureTarget(CaptureKind kind, const std::string& path);
+
+// Writes the capture of `frame` to `path` (see output_file.h for how). The
+// error says "cannot write <kind> <path>: <reason>".
 Status writeCapture(CaptureKind kind, const Frame& frame, const std::string& path);
 
 }  // namespace kaleidra

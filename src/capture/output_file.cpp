@@ -1,25 +1,89 @@
 #include "capture/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
 namespace {
 
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
+
 std::string systemReason(int error) { return std::strerror(error); }
 
+// What a path names once symbolic links are followed; `exists` false for a
+// name not yet taken (a link may point at one).
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+// The folder part of a path, with its slash ("" for the working folder).
+std::string folderPrefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string folderName(const std::string& path) {
+    std::string folder = folderPrefix(path);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder.empty() ? "." : folder;
+}
+
+Result<Target, int> resolve(const std::string& path) {
+    Target target{path};
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (lstat(target.path.c_str(), &target.info) != 0) {
+            if (errno == ENOENT) return target;
+            return errno;
+        }
+        if (!S_ISLNK(target.info.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        std::vector<char> link(static_cast<std::size_t>(target.info.st_size) + PATH_MAX + 1);
+        const ssize_t length = readlink(target.path.c_str(), link.data(), link.size());
+        if (length < 0) return errno;
+        const std::string points(link.data(), static_cast<std::size_t>(length));
+        target.path = points.starts_with('/') ? points : folderPrefix(target.path) + points;
+    }
+    return ELOOP;
+}
+
+bool writtenDirectly(const Target& target) {
+    return target.exists && !S_ISREG(target.info.st_mode) && !S_ISDIR(target.info.st_mode);
+}
+
+bool isFolder(const Target& target) {
+    return (target.exists && S_ISDIR(target.info.st_mode)) || target.path.ends_with('/');
+}
+
 // A name no other writer uses, in the target's own folder so the rename
-// stays within one file system.
+// stays within one file system, and no longer than a name may be.
 int createTemporary(const std::string& path, std::string& temporary) {
     static std::atomic<unsigned> counter{0};
+    const std::string folder = folderPrefix(path);
+    const std::string base = path.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+        const std::string suffix =
+            ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+        std::size_t kept = std::min(base.size(), NAME_MAX - suffix.size());
+        while (kept > 0 && kept < base.size() &&
+               (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) {
+            --kept;  // whole UTF-8 sequences, so the name stays readable
+        }
+        temporary = folder + base.substr(0, kept) + suffix;
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -39,25 +103,73 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
-
-Status replaceFileWith(std::string_view bytes, const std::string& path) {
-    std::string temporary;
-    const int fd = createTemporary(path, temporary);
+Status writeDirectly(std::string_view bytes, const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Error{systemReason(errno)};
     bool ok = writeAll(fd, bytes);
     int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok && errno != EINTR) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return done();
+    return Error{systemReason(error)};
+}
+
+Status replaceFile(std::string_view bytes, const Target& target) {
+    std::string temporary;
+    const int fd = createTemporary(target.path, temporary);
+    if (fd < 0) return Error{systemReason(errno)};
+    bool ok = writeAll(fd, bytes);
+    int error = ok ? 0 : errno;
+    // A file replaced keeps its permissions.
+    if (ok && target.exists && fchmod(fd, target.info.st_mode & 07777) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (ok) return done();
     unlink(temporary.c_str());
     return Error{systemReason(error)};
+}
+
+}  // namespace
+
+Status checkOutputPath(const std::string& path) {
+    if (path == "-") return done();
+    const Result<Target, int> target = resolve(path);
+    if (!target) return Error{systemReason(target.error())};
+    if (writtenDirectly(*target)) return done();
+    if (isFolder(*target)) return Error{systemReason(EISDIR)};
+    const std::string folder = folderName(target->path);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return Error{"folder " + printableText(folder) + " does not exist"};
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return Error{"folder " + printableText(folder) +
+                     " cannot be written: " + systemReason(errno)};
+    }
+    return done();
+}
+
+Status writeOutputFile(std::string_view bytes, const std::string& path) {
+    if (path == "-") {
+        if (writeAll(STDOUT_FILENO, bytes)) return done();
+        return Error{systemReason(errno)};
+    }
+    const Result<Target, int> target = resolve(path);
+    if (!target) return Error{systemReason(target.error())};
+    if (writtenDirectly(*target)) return writeDirectly(bytes, target->path);
+    if (isFolder(*target)) return Error{systemReason(EISDIR)};
+    return replaceFile(bytes, *target);
 }
 
 }  // namespace kaleidra

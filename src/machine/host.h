@@ -2,6 +2,7 @@
 // A front end: shows frames and feeds keys. Kept as small as a platform
 // backend; everything else lives in the emulated machine.
 
+#include <cstddef>
 #include <limits>
 
 #include "machine/frame.h"
@@ -14,6 +15,8 @@ class EventSink {
 public:
     virtual ~EventSink() = default;
     virtual void pushKey(const KeyEvent& key) = 0;
+    // How many keys wait in the queue, unread.
+    virtual std::size_t queuedKeys() const = 0;
     // The screen as it is now, for hosts that save it on their own (a
     // screenshot key, a scripted screenshot).
     virtual Frame currentFrame() const = 0;

@@ -55,8 +55,10 @@ void StepService::charge(double costS) {
 
 void StepService::sleepUntil(double deadline, WaitKind kind) {
     presentIfChanged();
-    // A wait for a key is over as soon as one is queued.
-    while (host_.now() < deadline && !(kind == WaitKind::Key && !keys_.empty())) {
+    // A wait for a key is over as soon as one is queued; any wait is over
+    // once the Esc trap has sprung, so the step after it ends the program.
+    while (host_.now() < deadline && !escapePending_ &&
+           !(kind == WaitKind::Key && !keys_.empty())) {
         host_.waitEvents(deadline, kind, *this);
     }
 }

@@ -65,6 +65,7 @@ public:
     void presentIfChanged();
 
     void pushKey(const KeyEvent& key) override;
+    std::size_t queuedKeys() const override { return keys_.size(); }
     Frame currentFrame() const override;
 
 private:

@@ -1,6 +1,7 @@
 #include "machine/utf8.h"
 
 #include <cassert>
+#include <cstdio>
 
 namespace kaleidra {
 
@@ -38,6 +39,30 @@ Utf8Sequence decodeUtf8(std::string_view bytes) {
         return {Status::Malformed, 0, length};
     }
     return {Status::Complete, codePoint, length};
+}
+
+std::string printableText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const Utf8Sequence sequence = decodeUtf8(bytes);
+        const bool control = sequence.codePoint < 0x20 || sequence.codePoint == 0x7F ||
+                             (sequence.codePoint >= 0x80 && sequence.codePoint < 0xA0);
+        const std::size_t length =
+            sequence.status == Utf8Sequence::Status::Complete ? sequence.length : 1;
+        if (sequence.status == Utf8Sequence::Status::Complete && !control) {
+            text.append(bytes.substr(0, length));
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                              static_cast<unsigned char>(bytes[i]));
+                text += escaped;
+            }
+        }
+        bytes.remove_prefix(length);
+    }
+    return text;
 }
 
 }  // namespace kaleidra

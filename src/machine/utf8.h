@@ -5,6 +5,7 @@
 // malformed.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kaleidra {
@@ -22,5 +23,10 @@ struct Utf8Sequence {
 
 // The sequence at the front of `bytes`, which must not be empty.
 Utf8Sequence decodeUtf8(std::string_view bytes);
+
+// Outside text (an option's value, a file name, a script's fault) as it may
+// appear in a message on a terminal: control characters (C0, DEL, C1) and
+// bytes that are not UTF-8 become \xNN, so none reaches the terminal raw.
+std::string printableText(std::string_view bytes);
 
 }  // namespace kaleidra

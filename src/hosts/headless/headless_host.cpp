@@ -22,10 +22,10 @@ void HeadlessHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
         if (player_.releaseIdle(nowS_, sink)) return;
         if (player_.finished()) endScript("the key script is used up");
     }
-    double target = std::min(deadline, std::max(player_.nextDueS(), nowS_));
+    double target = std::min(deadline, std::max(player_.nextDueS(sink), nowS_));
     // Nothing in the script can come by time alone: give the program the
     // linger time after the last item, then end the run.
-    if (player_.stalled() && target > player_.lastItemS() + lingerS_) {
+    if (player_.stalled(sink) && target > player_.lastItemS() + lingerS_) {
         nowS_ = std::max(nowS_, player_.lastItemS() + lingerS_);
         endScript("the key script's linger time passed");
     }

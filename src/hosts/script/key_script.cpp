@@ -81,7 +81,7 @@ std::string quoted(std::string_view name) {
         }
     }
     std::string text(1, '"');
-    text.append(name.substr(0, cut));
+    text.append(printableText(name.substr(0, cut)));
     if (cut < name.size()) text.append("...");
     text.push_back('"');
     return text;
@@ -234,7 +234,7 @@ private:
         }
         if (c == '{') {
             if (position_ + 1 < text_.size() && text_[position_ + 1] == '{') {
-                add(characterKey('{'));
+                addCharacter('{');
                 position_ += 2;
                 return std::nullopt;
             }
@@ -261,7 +261,7 @@ private:
             }
             code = *mapped;
         }
-        add(characterKey(code));
+        addCharacter(code);
         position_ += decoded->length;
         return std::nullopt;
     }
@@ -337,6 +337,16 @@ private:
         }
         add(std::get<KeyEvent>(key));
         return std::nullopt;
+    }
+
+    void addCharacter(std::uint8_t code) {
+        if (!script_.items.empty()) {
+            if (auto* text = std::get_if<ScriptText>(&script_.items.back())) {
+                text->codes.push_back(static_cast<char>(code));
+                return;
+            }
+        }
+        add(ScriptText{std::string(1, static_cast<char>(code))});
     }
 
     // Built in place: moving a temporary variant trips a false

@@ -14,6 +14,11 @@
 
 namespace kaleidra {
 
+// Plain characters in a row, each typed as the key of its CP437 code with no
+// shift state: one byte a key, so a script of megabytes stays small.
+struct ScriptText {
+    std::string codes;
+};
 struct ScriptWait {
     double seconds;  // the following items come this long after the one before
 };
@@ -23,7 +28,7 @@ struct ScriptCapture {  // {shot FILE} or {text FILE}
     std::string path;
 };
 
-using ScriptItem = std::variant<KeyEvent, ScriptWait, ScriptIdle, ScriptCapture>;
+using ScriptItem = std::variant<KeyEvent, ScriptText, ScriptWait, ScriptIdle, ScriptCapture>;
 
 struct KeyScript {
     std::vector<ScriptItem> items;

@@ -4,13 +4,36 @@
 
 namespace kaleidra {
 
+namespace {
+
+// Keys typed ahead wait in the console's queue, a keyboard buffer far
+// larger than any program reads ahead; the rest of a long script follows
+// as the program takes them.
+constexpr std::size_t kTypeAheadKeys = 4096;
+
+bool isKey(const ScriptItem& item) {
+    return std::holds_alternative<KeyEvent>(item) || std::holds_alternative<ScriptText>(item);
+}
+
+}  // namespace
+
 ScriptPlayer::ScriptPlayer(KeyScript script, CaptureWriter writer)
     : script_(std::move(script)), writeCapture_(std::move(writer)) {}
 
 void ScriptPlayer::deliverDue(double nowS, EventSink& sink) {
-    while (!finished() && !heldForIdle_ && readyAtS_ <= nowS) {
-        const ScriptItem& item = script_.items[next_++];
+    while (!finished() && !heldForIdle_ && readyAtS_ <= nowS && !backlogged(sink)) {
+        const ScriptItem& item = script_.items[next_];
         lastItemS_ = nowS;
+        if (const auto* text = std::get_if<ScriptText>(&item)) {
+            while (nextCode_ < text->codes.size() && sink.queuedKeys() < kTypeAheadKeys) {
+                sink.pushKey(characterKey(static_cast<std::uint8_t>(text->codes[nextCode_++])));
+            }
+            if (nextCode_ < text->codes.size()) return;
+            nextCode_ = 0;
+            ++next_;
+            continue;
+        }
+        ++next_;
         if (const auto* key = std::get_if<KeyEvent>(&item)) {
             sink.pushKey(*key);
         } else if (const auto* wait = std::get_if<ScriptWait>(&item)) {
@@ -32,6 +55,16 @@ bool ScriptPlayer::releaseIdle(double nowS, EventSink& sink) {
     return true;
 }
 
-double ScriptPlayer::nextDueS() const { return stalled() ? kForever : readyAtS_; }
+bool ScriptPlayer::backlogged(const EventSink& sink) const {
+    return !finished() && isKey(script_.items[next_]) && sink.queuedKeys() >= kTypeAheadKeys;
+}
+
+bool ScriptPlayer::stalled(const EventSink& sink) const {
+    return finished() || heldForIdle_ || backlogged(sink);
+}
+
+double ScriptPlayer::nextDueS(const EventSink& sink) const {
+    return stalled(sink) ? kForever : readyAtS_;
+}
 
 }  // namespace kaleidra

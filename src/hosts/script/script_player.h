@@ -32,12 +32,13 @@ public:
     bool releaseIdle(double nowS, EventSink& sink);
 
     bool finished() const { return next_ >= script_.items.size(); }
-    // Nothing more can come by time alone: every item played, or an
-    // `{idle}` holds the rest.
-    bool stalled() const { return finished() || heldForIdle_; }
+    // Nothing more can come by time alone: every item played, an `{idle}`
+    // holds the rest, or the keys typed ahead wait for the program to read
+    // them.
+    bool stalled(const EventSink& sink) const;
     bool heldForIdle() const { return heldForIdle_; }
     // When the next item is due; kForever when the script is stalled.
-    double nextDueS() const;
+    double nextDueS(const EventSink& sink) const;
     // When the last item was played.
     double lastItemS() const { return lastItemS_; }
 
@@ -45,10 +46,13 @@ public:
     const std::vector<Error>& captureErrors() const { return captureErrors_; }
 
 private:
+    bool backlogged(const EventSink& sink) const;
+
     KeyScript script_;
     CaptureWriter writeCapture_;
     std::size_t next_ = 0;
-    double readyAtS_ = 0.0;  // the next item may come from this time on
+    std::size_t nextCode_ = 0;  // within a ScriptText item
+    double readyAtS_ = 0.0;     // the next item may come from this time on
     bool heldForIdle_ = false;
     double lastItemS_ = 0.0;
     std::vector<Error> captureErrors_;

@@ -16,7 +16,7 @@ void ScriptedHost::pollEvents(EventSink& sink) {
 void ScriptedHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
     if (kind == WaitKind::Key && player_.releaseIdle(host_.now(), sink)) return;
     // Woken in time for the script's next item, as for a key typed then.
-    host_.waitEvents(std::min(deadline, player_.nextDueS()), kind, sink);
+    host_.waitEvents(std::min(deadline, player_.nextDueS(sink)), kind, sink);
     player_.deliverDue(host_.now(), sink);
 }
 
