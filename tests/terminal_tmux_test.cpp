@@ -227,7 +227,10 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, bool trueC
 
 class TmuxTerminal {
 public:
-    TmuxTerminal(const std::string& environment, const std::string& arguments) {
+    // With `jobControl` the run is a job of an interactive shell, which
+    // Ctrl+Z can stop and `fg` continue.
+    TmuxTerminal(const std::string& environment, const std::string& arguments,
+                 bool jobControl = false) {
         static int counter = 0;
         socket_ = "kaleidra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         folder_ = std::filesystem::temp_directory_path() / socket_;
@@ -245,10 +248,12 @@ public:
                // A live pane keeps its screen for the checks after the run.
                << "exec sleep 600\n";
         script.close();
+        const std::string run = "sh " + quoted((folder_ / "run.sh").string());
         tmux(
             "start-server \\; set -g status off \\; "
-            "new-session -d -x 80 -y 25 -s k " +
-            quoted("sh " + (folder_ / "run.sh").string()));
+            "new-session -d -x 80 -y 25 -s k -c " +
+            quoted(f) + " " + quoted(jobControl ? "env PS1='$ ' bash --norc --noprofile -i" : run));
+        if (jobControl) tmux("send-keys -t k -l " + quoted(run) + " \\; send-keys -t k Enter");
     }
 
     ~TmuxTerminal() {
@@ -391,18 +396,21 @@ struct EndingCase {
 };
 
 // However the run ends, during an effect that runs until a key, the terminal
-// comes back as it was. The 16-colour output is checked on the way.
+// comes back as it was and the outputs asked for are written. The 16-colour
+// output is checked on the way.
 TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     const TextDump menu = headlessDump("");
     const EndingCase cases[] = {
         {"SIGTERM", "TERM", true, 128 + 15}, {"SIGHUP", "HUP", true, 128 + 1},
-        {"SIGINT", "INT", true, 128 + 2},    {"Ctrl+C", "C-c", false, 130},
-        {"Esc", "Escape", false, 0},
+        {"SIGINT", "INT", true, 128 + 2},    {"SIGUSR1", "USR1", true, 128 + 10},
+        {"SIGUSR2", "USR2", true, 128 + 12}, {"SIGALRM", "ALRM", true, 128 + 14},
+        {"SIGPIPE", "PIPE", true, 128 + 13}, {"SIGQUIT", "QUIT", true, 128 + 3},
+        {"Ctrl+C", "C-c", false, 130},       {"Esc", "Escape", false, 0},
     };
     for (const EndingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TmuxTerminal terminal("-u COLORTERM", "--seed 7");
+        TmuxTerminal terminal("-u COLORTERM", "--seed 7 --text-dump end.txt --screenshot end.png");
         ASSERT_TRUE(terminal.showsDump(menu, false));
         terminal.send("1 3 Enter");
         ASSERT_TRUE(
@@ -418,7 +426,44 @@ TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
         ASSERT_TRUE(terminal.waitForEnd());
         EXPECT_EQ(terminal.status(), c.status);
         terminal.expectRestored();
+        // The effect's screen: rows of blanks in its graphics mode.
+        const std::string dump = terminal.file("end.txt");
+        const std::string firstRow = dump.substr(0, dump.find('\n'));
+        EXPECT_EQ(firstRow, std::string(40, ' '));
+        EXPECT_TRUE(terminal.file("end.png").starts_with("\x89PNG"));
     }
+}
+
+// Ctrl+Z stops the program the way terminal programs stop: the terminal
+// given back as it was, the job stopped; `fg` gives back a working program,
+// its screen drawn anew.
+TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const TextDump menu = headlessDump("");
+    const TextDump help = headlessDump("98{Enter}");
+    TmuxTerminal terminal("COLORTERM=truecolor", "--seed 7", true);
+    ASSERT_TRUE(terminal.showsDump(menu, true));
+
+    terminal.send("C-z");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "Stopped"); }))
+        << plainText(terminal.capture());
+    EXPECT_EQ(terminal.tmux("display -p -t k '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    terminal.send("'stty -g > suspended' Enter");
+    ASSERT_TRUE(terminal.waitFor([&] { return !terminal.file("suspended").empty(); }));
+    EXPECT_EQ(terminal.file("suspended"), terminal.file("before"));
+
+    terminal.send("'fg' Enter");
+    ASSERT_TRUE(terminal.showsDump(menu, true));
+    terminal.send("9 8 Enter");
+    ASSERT_TRUE(terminal.showsDump(help, true));
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("0 0 Enter y");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+    terminal.expectRestored();
 }
 
 // A key script plays on the terminal's own clock, its captures are written as

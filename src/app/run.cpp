@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <ostream>
 
 #include "app/command_line.h"
@@ -16,6 +17,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/script/key_script.h"
 #include "hosts/script/scripted_host.h"
+#include "hosts/signals/ending_signals.h"
 #include "kaleidra_version.h"
 #include "machine/utf8.h"
 
@@ -133,27 +135,32 @@ void writeOutputs(const std::vector<RunOutput>& outputs, const Frame& frame,
     }
 }
 
-}  // namespace
+// What the program prints on standard output; a write that fails is a
+// failure of the run, as it is for any other output.
+int printed(const std::string& text, std::ostream& out, std::ostream& err) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out) return 0;
+    const int error = errno;
+    err << "kaleidra: cannot write to standard output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return 1;
+}
 
-int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
     const Result<Options> parsed = parseCommandLine(arguments);
     if (!parsed) {
         err << "kaleidra: " << parsed.error().message << "\n" << usageText();
         return kCommandLineStatus;
     }
     const Options& options = *parsed;
-    if (options.help) {
-        out << helpText();
-        return 0;
-    }
+    if (options.help) return printed(helpText(), out, err);
     if (options.version) {
-        out << "kaleidra " << KALEIDRA_VERSION_TEXT << "\n";
-        return 0;
+        return printed(std::string("kaleidra ") + KALEIDRA_VERSION_TEXT + "\n", out, err);
     }
-    if (options.listEffects) {
-        out << effectListing();
-        return 0;
-    }
+    if (options.listEffects) return printed(effectListing(), out, err);
 
     Result<KeyScript> script = loadKeyScript(options);
     Status outputsWritable = script ? checkOutputTargets(options, *script) : Status(script.error());
@@ -161,6 +168,9 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
         err << "kaleidra: " << outputsWritable.error().message << "\n";
         return kCommandLineStatus;
     }
+    // From here on a signal that ends the run ends it through its normal
+    // end: outputs written, front end given back.
+    const EndingSignalScope endingSignals;
     Result<std::unique_ptr<Host>> realHost = openFrontEnd(options);
     if (!realHost) {
         err << "kaleidra: " << realHost.error().message << "\n";
@@ -177,7 +187,7 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     } else {
         headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS);
     }
-    Host& host = real ? static_cast<Host&>(*scripted) : *headless;
+    SignalEndedHost host(real ? static_cast<Host&>(*scripted) : *headless);
     std::vector<Error> outputErrors = {};
     const RunOutcome outcome =
         runProgram(host, machineConfigFor(options, real), [&](Program& program) {
@@ -187,14 +197,33 @@ int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, st
     // so the messages land on the normal screen.
     realHost->reset();
     if (outcome.failed) err << outcome.message << "\n";
-    if (outcome.status == 3) err << "kaleidra: " << outcome.message << "\n";
+    if (!outcome.failed && (outcome.status == 1 || outcome.status == 3)) {
+        err << "kaleidra: " << outcome.message << "\n";
+    }
     const std::vector<Error>& scriptErrors =
         real ? scripted->captureErrors() : headless->captureErrors();
     outputErrors.insert(outputErrors.begin(), scriptErrors.begin(), scriptErrors.end());
     for (const Error& error : outputErrors) err << "kaleidra: " << error.message << "\n";
+    // A signal that came while the run was ending still says what ended it.
+    if (const int signal = caughtEndingSignal()) return 128 + signal;
     // A run that went well but lost an output did not go well.
     if (!outputErrors.empty() && outcome.status == 0) return 1;
     return outcome.status;
+}
+
+}  // namespace
+
+int runKaleidra(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // Whatever runs out of memory (the command line, the script, the run or
+    // its outputs) unwinds to here: the front end is given back on the way.
+    try {
+        return runCommandLine(arguments, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "kaleidra: out of memory\n";
+    } catch (const std::exception& error) {
+        err << "kaleidra: " << error.what() << "\n";
+    }
+    return 1;
 }
 
 }  // namespace kaleidra

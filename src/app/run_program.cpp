@@ -1,6 +1,7 @@
 #include "app/run_program.h"
 
 #include <exception>
+#include <new>
 
 #include "machine/failure.h"
 #include "shell/shell.h"
@@ -24,11 +25,13 @@ RunOutcome runProgram(Host& host, const MachineConfig& config,
         machine.console.showFailure(failure.what());
         host.present(machine.display.frame());
         host.holdFailure(machine.display.frame());
-    } catch (const std::exception& error) {
-        // Not the program's own failure (out of memory, say), but the run
-        // still ends through here so the host is restored.
+    } catch (const std::bad_alloc&) {
+        // Not the program's own failure, but the run still ends through
+        // here, so its outputs are written and the host is restored.
         outcome.status = 1;
-        outcome.failed = true;
+        outcome.message = "out of memory";
+    } catch (const std::exception& error) {
+        outcome.status = 1;
         outcome.message = error.what();
     }
     if (atEnd) atEnd(program);

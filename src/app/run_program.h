@@ -12,7 +12,7 @@ namespace kaleidra {
 
 struct RunOutcome {
     int status = 0;
-    bool failed = false;
+    bool failed = false;  // the program's own failure, its message on its screen
     std::string message;  // the failure message, or why the run ended
 };
 

@@ -13,6 +13,7 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kScanC = 46;
+constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint8_t kScanInsert = 82;
 constexpr std::uint8_t kScanPageUp = 73;
 constexpr std::uint8_t kScanPageDown = 81;
@@ -158,6 +159,10 @@ KeyEvent controlKey(std::uint8_t code) {
 
 bool isInterruptKey(const KeyEvent& key) {
     return key.character == kCtrlC && key.scanCode == kScanC && (key.modifiers & kCtrl);
+}
+
+bool isSuspendKey(const KeyEvent& key) {
+    return key.character == kCtrlZ && (key.modifiers & kCtrl);
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& keys) {

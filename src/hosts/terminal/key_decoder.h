@@ -34,5 +34,7 @@ private:
 
 // Ctrl+C as the decoder reports it; the host ends the program on it.
 bool isInterruptKey(const KeyEvent& key);
+// Ctrl+Z as the decoder reports it; the host suspends on it.
+bool isSuspendKey(const KeyEvent& key);
 
 }  // namespace kaleidra

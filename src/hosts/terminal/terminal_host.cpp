@@ -9,6 +9,7 @@
 
 #include "capture/frame_image.h"
 #include "hosts/presentation/blink_phase.h"
+#include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/key_decoder.h"
@@ -112,7 +113,7 @@ public:
         present(frame);
         lastDrawS_ = -kForever;
         serviceScreen();
-        for (;;) {
+        while (caughtEndingSignal() == 0) {
             if (session_->waitForInput(nextScreenEventS() - now()) == InputState::HungUp) break;
             std::vector<KeyEvent> keys;
             decoder_.feed(session_->readAvailable(), keys);
@@ -139,6 +140,10 @@ private:
         }
         for (const KeyEvent& key : keys) {
             if (isInterruptKey(key)) throw ProgramEnd(kInterruptedStatus, "Ctrl+C");
+            if (isSuspendKey(key)) {
+                session_->suspend();
+                continue;
+            }
             sink.pushKey(key);
         }
         return !keys.empty();

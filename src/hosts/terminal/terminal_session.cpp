@@ -12,20 +12,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "hosts/signals/ending_signals.h"
+
 namespace kaleidra {
 
 namespace {
 
 // Signal handlers can reach only what is global; this is all they need.
 termios gSavedModes{};
+termios gRawModes{};
 volatile sig_atomic_t gOwnsTerminal = 0;
+volatile sig_atomic_t gSuspended = 0;
 volatile sig_atomic_t gDeletesKittyImages = 0;
 volatile sig_atomic_t gResized = 0;
 int gWakePipe[2] = {-1, -1};
 
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-std::array<struct sigaction, kEndingSignals.size()> gOldEndingActions{};
-struct sigaction gOldResizeAction {};
+// Whatever else would end the process by its default action ends the run
+// instead, so the terminal is given back (the faults, which cannot unwind,
+// restore it in their handler: see ending_signals.h).
+constexpr std::array kMoreEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT,
+                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+constexpr std::array kOwnSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+std::array<struct sigaction, kOwnSignals.size()> gOldOwnActions{};
 
 // ST first ends any image or string the program was in the middle of writing.
 // The alternate screen is cleared before it is left: a terminal resized
@@ -48,54 +56,102 @@ void writeRaw(const char* bytes, std::size_t length) {
     }
 }
 
-// Async-signal-safe: write(2) and tcsetattr only.
-void restoreTerminal() {
-    if (!gOwnsTerminal) return;
-    gOwnsTerminal = 0;
+void wake() {
+    if (gWakePipe[1] >= 0) {
+        const char byte = 'w';
+        [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], &byte, 1);
+    }
+}
+
+// Async-signal-safe, as everything the handlers call: write(2), tcsetattr,
+// sigaction, raise, kill.
+void leaveTerminal() {
     if (gDeletesKittyImages) writeRaw(kDeleteKittyImages, sizeof kDeleteKittyImages - 1);
     writeRaw(kRestoreSequence, sizeof kRestoreSequence - 1);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedModes);
 }
 
-void onEndingSignal(int signalNumber) {
+void enterTerminal() {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gRawModes);
+    writeRaw(kEnterSequence, sizeof kEnterSequence - 1);
+}
+
+void restoreTerminal() {
+    if (!gOwnsTerminal) return;
+    gOwnsTerminal = 0;
+    leaveTerminal();
+}
+
+// Back from a stop: raw mode and the alternate screen again, and everything
+// drawn anew at the terminal's size, which may have changed meanwhile.
+void resumeTerminal() {
+    if (!gOwnsTerminal) return;
+    enterTerminal();
+    gResized = 1;
+    wake();
+}
+
+void installSuspendHandler();
+
+// Ctrl+Z or SIGTSTP: the terminal as it was, the stop the default action
+// would have made, then the program's screen again once continued.
+void onSuspend(int) {
     const int savedErrno = errno;
-    restoreTerminal();
-    // SA_RESETHAND put the default action back: the process ends by the
-    // signal, so its parent sees 128 + the signal's number.
-    raise(signalNumber);
+    gSuspended = 1;
+    if (gOwnsTerminal) leaveTerminal();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    kill(0, SIGTSTP);  // the whole job stops, as it would have at the key
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    installSuspendHandler();
+    gSuspended = 0;
+    resumeTerminal();
+    errno = savedErrno;
+}
+
+// A stop that could not be caught (SIGSTOP) ends in SIGCONT too.
+void onContinue(int) {
+    const int savedErrno = errno;
+    if (!gSuspended) resumeTerminal();
     errno = savedErrno;
 }
 
 void onResize(int) {
     const int savedErrno = errno;
     gResized = 1;
-    if (gWakePipe[1] >= 0) {
-        const char byte = 'w';
-        [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], &byte, 1);
-    }
+    wake();
     errno = savedErrno;
 }
 
+void installHandler(int number, void (*handler)(int), struct sigaction* old) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(number, &action, old);
+}
+
+void installSuspendHandler() { installHandler(SIGTSTP, onSuspend, nullptr); }
+
 void installHandlers() {
-    struct sigaction ending {};
-    ending.sa_handler = onEndingSignal;
-    sigemptyset(&ending.sa_mask);
-    ending.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], &ending, &gOldEndingActions[i]);
+    for (const int number : kMoreEndingSignals) catchEndingSignal(number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catchEndingSignal(number);
+    setEmergencyRestore(restoreTerminal);
+    restoreOnFaults();
+    void (*const handlers[])(int) = {onResize, onSuspend, onContinue};
+    for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
+        installHandler(kOwnSignals[i], handlers[i], &gOldOwnActions[i]);
     }
-    struct sigaction resize {};
-    resize.sa_handler = onResize;
-    sigemptyset(&resize.sa_mask);
-    resize.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &resize, &gOldResizeAction);
 }
 
 void removeHandlers() {
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], &gOldEndingActions[i], nullptr);
+    setEmergencyRestore(nullptr);
+    for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
+        sigaction(kOwnSignals[i], &gOldOwnActions[i], nullptr);
     }
-    sigaction(SIGWINCH, &gOldResizeAction, nullptr);
 }
 
 }  // namespace
@@ -121,6 +177,7 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::open() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    gRawModes = raw;
     gResized = 0;
     gDeletesKittyImages = 0;
     gOwnsTerminal = 1;
@@ -174,7 +231,9 @@ std::string TerminalSession::readAvailable() {
 }
 
 InputState TerminalSession::waitForInput(double timeoutS) {
-    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}}};
+    std::array<pollfd, 3> watched{{{STDIN_FILENO, POLLIN, 0},
+                                   {gWakePipe[0], POLLIN, 0},
+                                   {endingSignalWakeDescriptor(), POLLIN, 0}}};
     timespec timeout{};
     const timespec* limit = nullptr;
     if (std::isfinite(timeoutS)) {
@@ -185,6 +244,7 @@ InputState TerminalSession::waitForInput(double timeoutS) {
     }
     const int ready = ppoll(watched.data(), watched.size(), limit, nullptr);
     if (ready <= 0) return InputState::Quiet;
+    if (watched[2].revents & POLLIN) return InputState::Quiet;  // an ending signal came
     if (watched[1].revents & POLLIN) {
         std::array<char, 64> drain{};
         while (::read(gWakePipe[0], drain.data(), drain.size()) > 0) {
@@ -193,6 +253,10 @@ InputState TerminalSession::waitForInput(double timeoutS) {
     if (watched[0].revents & POLLIN) return InputState::Ready;
     if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return InputState::HungUp;
     return InputState::Quiet;
+}
+
+void TerminalSession::suspend() {
+    if (!restored_) raise(SIGTSTP);
 }
 
 bool TerminalSession::takeResize() {

@@ -39,10 +39,17 @@ public:
     void write(std::string_view bytes);
     // What has arrived, without waiting.
     std::string readAvailable();
-    // Blocks until input, a signal (a resize) or `timeoutS` seconds have passed.
+    // Blocks until input, a signal (a resize, an ending signal) or
+    // `timeoutS` seconds have passed.
     InputState waitForInput(double timeoutS);
 
-    // Whether the terminal was resized since the last call.
+    // Gives the terminal back and stops, as Ctrl+Z does in a terminal
+    // program; once continued the terminal is taken again and takeResize()
+    // asks for everything to be drawn anew.
+    void suspend();
+
+    // Whether the terminal was resized (or given back and taken again)
+    // since the last call.
     bool takeResize();
     TerminalSize size() const;
 

@@ -1,11 +1,15 @@
 #include "hosts/window/window_host.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "hosts/presentation/blink_phase.h"
+#include "hosts/signals/ending_signals.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/window_front_end.h"
@@ -19,6 +23,9 @@ namespace {
 // Waits shorter than this sleep without SDL, whose timeouts are whole
 // milliseconds; rounding them up would make the pace lag.
 constexpr double kMillisecondS = 1e-3;
+// A signal that comes just before a wait starts does not cut it short; no
+// wait is longer than this, so such a signal is served soon all the same.
+constexpr double kLongestWaitS = 0.5;
 
 bool anyKeyEvent(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT;
@@ -83,9 +90,9 @@ void WindowHost::pollEvents(EventSink& sink) {
 WindowHost::EventOutcome WindowHost::waitUntil(double untilS, EventSink* sink) {
     SDL_Event event;
     bool got = false;
-    const double remainingS = untilS - now();
-    if (std::isinf(untilS)) {
-        got = SDL_WaitEvent(&event) != 0;
+    const double remainingS = std::min(untilS - now(), kLongestWaitS);
+    if (caughtEndingSignal() != 0) {
+        got = SDL_PollEvent(&event) != 0;
     } else if (remainingS >= kMillisecondS) {
         got = SDL_WaitEventTimeout(&event, static_cast<int>(remainingS / kMillisecondS)) != 0;
     } else if (SDL_PollEvent(&event) != 0) {
@@ -112,7 +119,10 @@ void WindowHost::holdFailure(const Frame& frame) {
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     heldFrame_ = &frame;
     show(frame);
-    while (waitUntil(nextDisplayMomentS(), nullptr) == EventOutcome::Other) serviceDisplay(frame);
+    while (caughtEndingSignal() == 0 &&
+           waitUntil(nextDisplayMomentS(), nullptr) == EventOutcome::Other) {
+        serviceDisplay(frame);
+    }
     heldFrame_ = nullptr;
 }
 
@@ -172,8 +182,23 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     // Before SDL starts: it restores the handler it found when it quits,
     // and that is when late errors are read.
     tolerateVanishedWindows();
+    // Ending signals are the run's own business (see ending_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    // SDL falls back on drivers that show nothing; a window nobody can see
+    // would wait for ever for keys nobody can type.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver != nullptr &&
+                           (std::strcmp(driver, "offscreen") == 0 ||
+                            std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0);
+    if (invisible && (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+        const std::string name = driver;
+        SDL_Quit();
+        return Error{"cannot open a window: no display here (only SDL's \"" + name +
+                     "\" driver, which shows nothing)"};
+    }
     Result<std::unique_ptr<WindowScreen>> screen = WindowScreen::open(settings);
     if (!screen) {
         SDL_Quit();

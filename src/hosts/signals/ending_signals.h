@@ -1,0 +1,66 @@
+#pragma once
+// Signals that should end a run (SIGTERM, SIGINT, SIGHUP, and in the
+// terminal every signal whose default action ends the process) end it the
+// way Quit does. The handler only records the signal and wakes whatever
+// waits; the run unwinds from its next step with status 128 + the signal's
+// number, so its outputs are written and the front end is given back. A
+// second such signal before the first is served ends the process at once,
+// after the emergency restore, so that an end that cannot finish (an output
+// into a FIFO nobody reads) never holds the user.
+
+#include "machine/host.h"
+
+namespace kaleidra {
+
+// While it lives, SIGTERM, SIGINT and SIGHUP (and whatever
+// catchEndingSignal adds) are caught; the actions found are put back when
+// it goes. One at a time.
+class EndingSignalScope {
+public:
+    EndingSignalScope();
+    ~EndingSignalScope();
+    EndingSignalScope(const EndingSignalScope&) = delete;
+    EndingSignalScope& operator=(const EndingSignalScope&) = delete;
+};
+
+// Catches one more signal as an ending one, while the scope lives.
+void catchEndingSignal(int number);
+
+// The first ending signal caught in the scope, 0 while none has come.
+int caughtEndingSignal();
+
+// Readable from the moment an ending signal comes, for waits that poll
+// descriptors; -1 outside a scope.
+int endingSignalWakeDescriptor();
+
+// Ends the program (ProgramEnd, 128 + the signal's number) once one came.
+void endIfSignalled();
+
+// Puts back at once what must not be left behind (the terminal's modes)
+// when the process is about to end without unwinding: a second ending
+// signal, or a fault such as SIGSEGV. Called in a signal handler, so it
+// must be async-signal-safe. nullptr: nothing to put back.
+void setEmergencyRestore(void (*restore)());
+
+// Faults and aborts (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+// SIGSYS) run the emergency restore, then take the action they had.
+void restoreOnFaults();
+
+// A host that serves ending signals at every step and every wait; the
+// host it wraps wakes its waits on the wake descriptor or on EINTR.
+class SignalEndedHost : public Host {
+public:
+    explicit SignalEndedHost(Host& host) : host_(host) {}
+
+    void present(const Frame& frame) override { host_.present(frame); }
+    void pollEvents(EventSink& sink) override;
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
+    double now() const override { return host_.now(); }
+    void holdFailure(const Frame& frame) override { host_.holdFailure(frame); }
+    double paceSlackS() const override { return host_.paceSlackS(); }
+
+private:
+    Host& host_;
+};
+
+}  // namespace kaleidra
