@@ -2,13 +2,20 @@
 // range or beyond the line limit, scripts of megabytes, key files that cannot
 // be read and output folders that do not exist. Each has a defined outcome.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "support/harness.h"
 
@@ -204,6 +211,146 @@ TEST_F(OddInputs, OutputsIntoAMissingFolderAreRefusedBeforeTheRun) {
             << result.err;
         EXPECT_FALSE(fs::exists(missing));
         EXPECT_TRUE(fs::is_empty(folder_));
+    }
+}
+
+// Option values out of range or of the wrong form are refused with the value
+// shown, and control characters in it never reach the terminal raw.
+TEST(CommandLine, RefusesValuesOutsideTheirForms) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {{"--clock", "-1:00:00"}, "--clock takes a time of day HH:MM:SS[.ff], not \"-1:00:00\""},
+        {{"--clock", "00:-1:00"}, "not \"00:-1:00\""},
+        {{"--clock", "23:59:59e-1"}, "not \"23:59:59e-1\""},
+        {{"--clock", "1:00:00"}, "not \"1:00:00\""},
+        {{"--clock", "10:00:00."}, "not \"10:00:00.\""},
+        {{"--clock", "10:00:00.+5"}, "not \"10:00:00.+5\""},
+        {{"--clock", "24:00:00"}, "not \"24:00:00\""},
+        {{"--clock", "23:59:59.99"}, nullptr},
+        {{"--clock", "00:00:00"}, nullptr},
+        {{"--speed", "0.001"}, "--speed takes a number from 0.01 to 10000, or max"},
+        {{"--speed", "1e-300"}, "--speed takes a number from 0.01 to 10000, or max"},
+        {{"--speed", "10001"}, "--speed takes a number from 0.01 to 10000, or max"},
+        {{"--speed", "0.01"}, nullptr},
+        {{"--speed", "10000"}, nullptr},
+        {{"--linger", "3601"}, "--linger takes seconds from 0 to 3600"},
+        {{"--linger", "1e300"}, "--linger takes seconds from 0 to 3600"},
+        {{"--linger", "3600"}, nullptr},
+        {{"--adapter", "v\x1b]0;owned\x07ga"}, "not \"v\\x1B]0;owned\\x07ga\""},
+        {{"--bad\xff\x9b"}, "unknown option \"--bad\\xFF\\x9B\""},
+        {{"--speed=\xc2\x9b" "2J"}, "not \"\\xC2\\x9B" "2J\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const Result<Options> parsed = parseCommandLine(c.arguments);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(parsed) << parsed.error().message;
+            continue;
+        }
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.error().message.find(c.message), std::string::npos)
+            << parsed.error().message;
+    }
+}
+
+// A key script's fault quotes it escaped, as the options' values are.
+TEST_F(OddInputs, KeyScriptFaultsAreEchoedEscaped) {
+    for (const auto& [script, echo] : {std::pair{"{Shift+ab\xc2\x9b" "2J}", "\"ab\\xC2\\x9B" "2J\""},
+                                       std::pair{"{\xff\xfe}", "\"\\xFF\\xFE\""}}) {
+        const CommandResult result = run({"--keys", script});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(std::string("unknown key name ") + echo), std::string::npos)
+            << result.err;
+    }
+}
+
+// A stream that takes nothing, as /dev/full does.
+class FullBuffer : public std::streambuf {
+protected:
+    int overflow(int) override { return traits_type::eof(); }
+};
+
+TEST(CommandLine, AFailedWriteOfTheHelpOrVersionIsAFailure) {
+    for (const char* option : {"--help", "--version", "--list-effects"}) {
+        SCOPED_TRACE(option);
+        FullBuffer full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(runKaleidra({option}, out, err), 1);
+        EXPECT_TRUE(err.str().starts_with("kaleidra: cannot write to standard output")) << err.str();
+    }
+}
+
+// The headless binary run with a limit on its address space, under a shell.
+int runLimited(const std::string& arguments, long kilobytes, std::string& err) {
+    const std::string errFile = fs::temp_directory_path() /
+                                ("kaleidra-limited-" + std::to_string(getpid()) + ".err");
+    const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " +
+                                KALEIDRA_BINARY + " --frontend headless " + arguments + " 2>" +
+                                errFile;
+    const int status = std::system(command.c_str());
+    err = readFile(errFile);
+    fs::remove(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A key file of 100 MB costs a few bytes a key: the run fits in 600 MB of
+// address space. Where even reading it cannot fit, the run ends with status
+// 1 and says so. The sanitizers reserve address space of their own, so the
+// limit means nothing under them.
+TEST_F(OddInputs, AKeyFileOf100MegabytesFitsIn600MegabytesOrSaysItDoesNot) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#endif
+    const std::string keys = path("huge.keys");
+    {
+        std::ofstream file(keys, std::ios::binary);
+        file << "{idle}00{Enter}y";
+        const std::string block(1 << 20, 'z');
+        for (int i = 0; i < 100; ++i) file << block;
+    }
+    std::string err;
+    EXPECT_EQ(runLimited("--keys-file " + keys, 600 * 1024, err), 0) << err;
+    EXPECT_EQ(runLimited("--keys-file " + keys, 150 * 1024, err), 1);
+    EXPECT_EQ(err, "kaleidra: out of memory\n");
+}
+
+// A signal that ends a headless run ends it through its normal end: the
+// outputs are written, then the process ends by the signal. The script
+// writes a text dump into a FIFO; reading it shows that the run is under
+// way, so the signal comes while the effect runs, with no wait on the clock.
+TEST_F(OddInputs, ASignalEndsAHeadlessRunWithItsOutputsWritten) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        const std::string fifo = path("ready");
+        const std::string dump = path("end.txt"), shot = path("end.png");
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::vector<std::string> arguments = {
+            KALEIDRA_BINARY, "--frontend", "headless", "--linger", "3600",
+            "--keys", "12{Enter}{wait 1}{text " + fifo + "}", "--text-dump", dump,
+            "--screenshot", shot};
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        const std::string ready = readFile(fifo);
+        EXPECT_NE(ready.find("\n--\n"), std::string::npos);
+        kill(child, number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+        EXPECT_NE(readFile(dump).find("\n--\n"), std::string::npos);
+        EXPECT_TRUE(readFile(shot).starts_with("\x89PNG"));
+        fs::remove(dump);
+        fs::remove(shot);
     }
 }
 

@@ -337,10 +337,14 @@ TEST(EscapeTrap, EndsTheProgramAfterTheWaitItInterrupts) {
         {"12{idle}{Esc}{wait 1}{text typed}3{Enter}", 0, "at the prompt, after Enter"},
         {"98{Enter}{idle}{Esc}{wait 1}{text still}x", 0, "during a key wait, after the next key"},
         {"{idle}{Shift+Esc}{Enter}{idle}{text shifted}y", 0, "shifted Esc is an ordinary key"},
+        // The checkerboard polls for a key: a pending Esc ends it before the
+        // script counts as used up, whether it comes by time or at an idle.
+        {"18{Enter}{wait 1}{Esc}", 0, "the last item, while a loop polls"},
+        {"18{Enter}{idle}{Esc}", 0, "the last item, after an idle, while a loop polls"},
     };
     for (const auto& c : cases) {
         const RunResult run = runHeadless({c.script});
-        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.message;
     }
     // Esc at the prompt: the entry could still be typed; the number was never used.
     const RunResult prompt = runHeadless({"12{idle}{Esc}{wait 1}{text typed}3{Enter}"});

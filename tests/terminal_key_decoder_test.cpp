@@ -116,5 +116,11 @@ TEST(TerminalKeyDecoder, InterruptIsOnlyCtrlC) {
     EXPECT_FALSE(isInterruptKey(decodeAll("\x01").at(0)));
 }
 
+TEST(TerminalKeyDecoder, SuspendIsOnlyCtrlZ) {
+    EXPECT_TRUE(isSuspendKey(decodeAll("\x1a").at(0)));
+    EXPECT_FALSE(isSuspendKey(decodeAll("z").at(0)));
+    EXPECT_FALSE(isSuspendKey(decodeAll("\x03").at(0)));
+}
+
 }  // namespace
 }  // namespace kaleidra

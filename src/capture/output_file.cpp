@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,10 +23,12 @@ constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
 std::string systemReason(int error) { return std::strerror(error); }
 
 // What a path names once symbolic links are followed; `exists` false for a
-// name not yet taken (a link may point at one).
+// name not yet taken (a link may point at one), `direct` for a file that is
+// opened and written as it is.
 struct Target {
     std::string path;
     bool exists = false;
+    bool direct = false;
     struct stat info {};
 };
 
@@ -41,7 +44,9 @@ std::string folderName(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-Result<Target, int> resolve(const std::string& path) {
+// A name not yet taken, at the end of a chain of links or not: the links
+// are followed by hand to the name they make.
+Result<Target, int> resolveNewName(const std::string& path) {
     Target target{path};
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         if (lstat(target.path.c_str(), &target.info) != 0) {
@@ -49,7 +54,7 @@ Result<Target, int> resolve(const std::string& path) {
             return errno;
         }
         if (!S_ISLNK(target.info.st_mode)) {
-            target.exists = true;
+            target.exists = true;  // made meanwhile
             return target;
         }
         std::vector<char> link(static_cast<std::size_t>(target.info.st_size) + PATH_MAX + 1);
@@ -61,8 +66,37 @@ Result<Target, int> resolve(const std::string& path) {
     return ELOOP;
 }
 
+// The kernel follows the links of a name that exists, the special ones of
+// /proc (/dev/stdout into a pipe) included. A regular file is replaced at
+// the path it really has; one that has none (a file already deleted that
+// standard output still writes) is written where it is.
+Result<Target, int> resolve(const std::string& path) {
+    Target target{path};
+    if (stat(path.c_str(), &target.info) != 0) {
+        if (errno == ENOENT) return resolveNewName(path);
+        return errno;
+    }
+    target.exists = true;
+    if (!S_ISREG(target.info.st_mode)) {
+        target.direct = !S_ISDIR(target.info.st_mode);
+        return target;
+    }
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return errno;
+    target.path = real;
+    std::free(real);
+    struct stat there {};
+    if (lstat(target.path.c_str(), &there) != 0 || there.st_ino != target.info.st_ino ||
+        there.st_dev != target.info.st_dev) {
+        target.path = path;
+        target.direct = true;
+    }
+    return target;
+}
+
 bool writtenDirectly(const Target& target) {
-    return target.exists && !S_ISREG(target.info.st_mode) && !S_ISDIR(target.info.st_mode);
+    return target.direct ||
+           (target.exists && !S_ISREG(target.info.st_mode) && !S_ISDIR(target.info.st_mode));
 }
 
 bool isFolder(const Target& target) {

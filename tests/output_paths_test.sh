@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Where a text dump or a screenshot goes, one case a row: devices and FIFOs
+# are written and stay what they are, symbolic links are followed and stay
+# links, long names are written, "-" is standard output, and a folder that
+# cannot take the file is refused before the run.
+#
+# Where it can, the test runs in a mount namespace of its own with a tmpfs
+# over /dev that holds its own null and full nodes and a /dev/stdout link,
+# so the real devices are never touched; elsewhere the device rows are left
+# out and the rest runs in a temporary folder.
+set -uo pipefail
+KALEIDRA=${1:?usage: output_paths_test.sh KALEIDRA_BINARY}
+
+if [ "${KALEIDRA_PRIVATE_DEV:-}" != 1 ] && [ "$(id -u)" = 0 ] &&
+   unshare --mount --propagation private true 2>/dev/null; then
+    exec env KALEIDRA_PRIVATE_DEV=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+devices=no
+if [ "${KALEIDRA_PRIVATE_DEV:-}" = 1 ]; then
+    mount -t tmpfs -o mode=755 kaleidra-dev /dev || { echo "FAIL: no private /dev"; exit 1; }
+    mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/full c 1 7 &&
+        ln -s /proc/self/fd/1 /dev/stdout || { echo "FAIL: no device nodes"; exit 1; }
+    devices=yes
+else
+    echo "note: no private mount namespace here; the device rows are left out"
+fi
+
+work=$(mktemp -d)
+trap 'umount "$work/readonly" 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
+
+# The menu, quit at once; the text dump asked for at the end.
+dump_to() {  # target -> status in $status, output in out, messages in err
+    "$KALEIDRA" --frontend headless --keys '{idle}{text menu.txt}00{Enter}y' \
+        --text-dump "$1" >out 2>err
+    status=$?
+}
+is_dump() { grep -qx -- '--' "$1" 2>/dev/null; }
+
+long=$(printf 'n%.0s' $(seq 251)).txt  # 255 bytes, the longest a name may be
+mkdir sub readonly
+printf 'old\n' >kept.txt
+chmod 600 kept.txt
+ln -s kept.txt link-to-file
+ln -s sub/new.txt link-to-new
+ln -s link-to-file link-to-link
+mkfifo fifo
+# Root writes into any folder whose mode says no: a read-only mount stands in.
+readonly_row=yes
+if [ "$(id -u)" != 0 ]; then
+    chmod 555 readonly
+elif [ "$devices" = yes ]; then
+    mount -t tmpfs -o ro kaleidra-ro readonly
+else
+    readonly_row=no
+fi
+
+# name | target | status | what must hold afterwards
+cases=(
+    "new file|new.txt|0|is_dump new.txt"
+    "file replaced, its mode kept|kept.txt|0|is_dump kept.txt && [ \"\$(stat -c %a kept.txt)\" = 600 ]"
+    "link to a file|link-to-file|0|[ -L link-to-file ] && is_dump kept.txt"
+    "link to a new name|link-to-new|0|[ -L link-to-new ] && is_dump sub/new.txt"
+    "link to a link|link-to-link|0|[ -L link-to-link ] && [ -L link-to-file ] && is_dump kept.txt"
+    "name of 255 bytes|$long|0|is_dump $long"
+    "name of 255 bytes in a folder|sub/$long|0|is_dump sub/$long"
+    "standard output|-|0|is_dump out"
+    "FIFO|fifo|0|[ -p fifo ] && is_dump fifo-read"
+    "missing folder|missing/x.txt|2|grep -q 'folder missing does not exist' err && [ ! -e menu.txt ]"
+    "a folder|sub|2|grep -q 'cannot write text dump sub: Is a directory' err && [ ! -e menu.txt ]"
+)
+if [ "$readonly_row" = yes ]; then
+    cases+=("folder that cannot be written|readonly/x.txt|2|grep -q 'cannot write text dump readonly/x.txt: folder readonly cannot be written' err && [ ! -e menu.txt ]")
+fi
+if [ "$devices" = yes ]; then
+    cases+=(
+        "/dev/null|/dev/null|0|[ -c /dev/null ] && [ \"\$(stat -c %t,%T /dev/null)\" = 1,3 ]"
+        "/dev/full|/dev/full|1|[ -c /dev/full ] && [ \"\$(cat err)\" = 'kaleidra: cannot write text dump /dev/full: No space left on device' ]"
+        "/dev/stdout|/dev/stdout|0|[ -L /dev/stdout ] && is_dump out"
+    )
+fi
+
+for row in "${cases[@]}"; do
+    IFS='|' read -r case_name target expected check <<<"$row"
+    rm -f menu.txt out err fifo-read
+    reader=""
+    if [ "$target" = fifo ]; then
+        cat fifo >fifo-read &
+        reader=$!
+    fi
+    dump_to "$target"
+    # A reader left waiting means the FIFO was replaced: the row fails below.
+    if [ -n "$reader" ]; then
+        if [ -p fifo ]; then wait "$reader"; else kill "$reader"; wait "$reader"; fi
+    fi
+    [ "$status" = "$expected" ] || { fail "status $status, not $expected: $(cat err)"; continue; }
+    eval "$check" || { fail "$check does not hold: $(cat err)"; continue; }
+    # No temporary file is left beside the target.
+    leftovers=$(find . sub -maxdepth 1 -name '*.tmp.*' | head -1)
+    [ -z "$leftovers" ] || fail "left $leftovers"
+    echo "ok: $case_name"
+done
+[ "$failures" = 0 ] || exit 1
+echo "every output path as it should be"
