@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(key_script parse_number line_editor print_text display program terminal_keys)
+[ ${#targets[@]} -gt 0 ] || targets=(key_script parse_number line_editor print_text display program terminal_keys command_line)
 
 probe="$(mktemp -d)"
 trap 'rm -rf "$probe"' EXIT
