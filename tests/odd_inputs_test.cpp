@@ -240,7 +240,10 @@ TEST(CommandLine, RefusesValuesOutsideTheirForms) {
         {{"--linger", "3600"}, nullptr},
         {{"--adapter", "v\x1b]0;owned\x07ga"}, "not \"v\\x1B]0;owned\\x07ga\""},
         {{"--bad\xff\x9b"}, "unknown option \"--bad\\xFF\\x9B\""},
-        {{"--speed=\xc2\x9b" "2J"}, "not \"\\xC2\\x9B" "2J\""},
+        {{"--speed=\xc2\x9b"
+          "2J"},
+         "not \"\\xC2\\x9B"
+         "2J\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -257,7 +260,10 @@ TEST(CommandLine, RefusesValuesOutsideTheirForms) {
 
 // A key script's fault quotes it escaped, as the options' values are.
 TEST_F(OddInputs, KeyScriptFaultsAreEchoedEscaped) {
-    for (const auto& [script, echo] : {std::pair{"{Shift+ab\xc2\x9b" "2J}", "\"ab\\xC2\\x9B" "2J\""},
+    for (const auto& [script, echo] : {std::pair{"{Shift+ab\xc2\x9b"
+                                                 "2J}",
+                                                 "\"ab\\xC2\\x9B"
+                                                 "2J\""},
                                        std::pair{"{\xff\xfe}", "\"\\xFF\\xFE\""}}) {
         const CommandResult result = run({"--keys", script});
         EXPECT_EQ(result.status, 2);
@@ -279,14 +285,15 @@ TEST(CommandLine, AFailedWriteOfTheHelpOrVersionIsAFailure) {
         std::ostream out(&full);
         std::ostringstream err;
         EXPECT_EQ(runKaleidra({option}, out, err), 1);
-        EXPECT_TRUE(err.str().starts_with("kaleidra: cannot write to standard output")) << err.str();
+        EXPECT_TRUE(err.str().starts_with("kaleidra: cannot write to standard output"))
+            << err.str();
     }
 }
 
 // The headless binary run with a limit on its address space, under a shell.
 int runLimited(const std::string& arguments, long kilobytes, std::string& err) {
-    const std::string errFile = fs::temp_directory_path() /
-                                ("kaleidra-limited-" + std::to_string(getpid()) + ".err");
+    const std::string errFile =
+        fs::temp_directory_path() / ("kaleidra-limited-" + std::to_string(getpid()) + ".err");
     const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " +
                                 KALEIDRA_BINARY + " --frontend headless " + arguments + " 2>" +
                                 errFile;
@@ -328,15 +335,23 @@ TEST_F(OddInputs, ASignalEndsAHeadlessRunWithItsOutputsWritten) {
         const std::string dump = path("end.txt"), shot = path("end.png");
         fs::remove(fifo);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        const std::vector<std::string> arguments = {
-            KALEIDRA_BINARY, "--frontend", "headless", "--linger", "3600",
-            "--keys", "12{Enter}{wait 1}{text " + fifo + "}", "--text-dump", dump,
-            "--screenshot", shot};
+        const std::vector<std::string> arguments = {KALEIDRA_BINARY,
+                                                    "--frontend",
+                                                    "headless",
+                                                    "--linger",
+                                                    "3600",
+                                                    "--keys",
+                                                    "12{Enter}{wait 1}{text " + fifo + "}",
+                                                    "--text-dump",
+                                                    dump,
+                                                    "--screenshot",
+                                                    shot};
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::vector<char*> argv;
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);

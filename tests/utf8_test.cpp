@@ -59,7 +59,10 @@ TEST(Utf8, PrintableTextEscapesControlsAndBrokenBytes) {
         {"plain out/a b.png", "plain out/a b.png"},
         {"caf\xC3\xA9 \xE2\x94\x80", "caf\xC3\xA9 \xE2\x94\x80"},
         {"\x1b[2J\x07\n\t\x7f", "\\x1B[2J\\x07\\x0A\\x09\\x7F"},
-        {"\xC2\x9B" "2J", "\\xC2\\x9B" "2J"},  // C1 CSI
+        {"\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B"
+         "2J"},  // C1 CSI
         {"\xFF\xC0\xAF", "\\xFF\\xC0\\xAF"},
         {"cut \xE2\x94", "cut \\xE2\\x94"},
         {std::string("nul\0x", 5), "nul\\x00x"},

@@ -73,16 +73,20 @@ bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
 // A name for an error message, cut short so that a runaway brace in a long
 // script does not produce a message of megabytes.
 std::string quoted(std::string_view name) {
-    std::size_t cut = name.size();
-    if (cut > kMaxQuotedLength) {
-        cut = kMaxQuotedLength;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-            --cut;  // keep whole UTF-8 sequences
-        }
+    // Cut by what is shown, escapes included, never inside a sequence.
+    std::string shown;
+    std::size_t used = 0;
+    while (used < name.size()) {
+        const Utf8Sequence sequence = decodeUtf8(name.substr(used));
+        const std::size_t length =
+            sequence.status == Utf8Sequence::Status::Complete ? sequence.length : 1;
+        const std::string piece = printableText(name.substr(used, length));
+        if (shown.size() + piece.size() > kMaxQuotedLength) break;
+        shown += piece;
+        used += length;
     }
-    std::string text(1, '"');
-    text.append(printableText(name.substr(0, cut)));
-    if (cut < name.size()) text.append("...");
+    std::string text = "\"" + shown;
+    if (used < name.size()) text.append("...");
     text.push_back('"');
     return text;
 }
