@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "machine/decimal.h"
 #include "machine/utf8.h"
 
 namespace kaleidra {
@@ -14,7 +15,7 @@ namespace {
 std::optional<double> parseDecimal(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = decimalFromChars(text.data(), end, value);
     if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "machine/decimal.h"
+
 namespace kaleidra {
 
 namespace {
@@ -38,7 +40,7 @@ Scanned scanNumber(std::string_view text, std::size_t i) {
         }
     }
     double value = 0;
-    const auto [ptr, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    const auto [ptr, error] = decimalFromChars(clean.data(), clean.data() + clean.size(), value);
     (void)ptr;
     if (error == std::errc::result_out_of_range) {
         // from_chars leaves the value alone: tell overflow from underflow by

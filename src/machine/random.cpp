@@ -1,6 +1,6 @@
 #include "machine/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace kaleidra {
 
@@ -18,7 +18,9 @@ std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 }  // namespace
 
 void RandomGenerator::seed(double seed) {
-    std::uint64_t x = std::bit_cast<std::uint64_t>(seed + 0.0);  // -0 seeds like 0
+    const double positiveZero = seed + 0.0;  // -0 seeds like 0
+    std::uint64_t x = 0;
+    std::memcpy(&x, &positiveZero, sizeof x);
     for (auto& word : state_) word = splitMix(x);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "machine/cp437.h"
+#include "machine/decimal.h"
 #include "machine/utf8.h"
 
 namespace kaleidra {
@@ -206,7 +207,7 @@ std::optional<double> parseSeconds(std::string_view text) {
     }
     double seconds = 0;
     const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+        decimalFromChars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (error != std::errc{} || end != text.data() + text.size() || seconds > kMaxWaitSeconds) {
         return std::nullopt;
     }
