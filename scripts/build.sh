@@ -9,20 +9,38 @@
 #       plain     optimised with debug information, every test
 #       sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #       bench     optimised, with the benchmarks and their peer libraries
+#       web       the browser page (Emscripten), written to build/web; its
+#                 font converter comes from the release build
 # The build's own messages go to build/KIND/build.log and are shown only if
 # it fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-kind=${1:?usage: scripts/build.sh release|plain|sanitize|bench [TARGET...]}
+kind=${1:?usage: scripts/build.sh release|plain|sanitize|bench|web [TARGET...]}
 shift
+dir="$root/build/$kind"
 case "$kind" in
     release) settings=(-DCMAKE_BUILD_TYPE=Release -DKALEIDRA_BUILD_TESTS=OFF) ;;
     plain) settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=OFF) ;;
     sanitize) settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=ON) ;;
     bench) settings=(-DCMAKE_BUILD_TYPE=Release -DKALEIDRA_BUILD_BENCH=ON) ;;
+    web)
+        toolchain="$(em-config EMSCRIPTEN_ROOT 2>/dev/null)/cmake/Modules/Platform/Emscripten.cmake" ||
+            true
+        if [ ! -f "$toolchain" ]; then
+            echo "build.sh: the web build needs Emscripten (apt-get install emscripten)" >&2
+            exit 1
+        fi
+        # Debian's Emscripten runs its tools on Debian's Node, whose modules
+        # live here.
+        export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+        fontgen="$("$0" release kaleidra_fontgen)/kaleidra_fontgen"
+        # The build tree stays out of the page's folder, which holds only
+        # what is published.
+        dir="$root/build/web-build"
+        settings=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
+                  "-DKALEIDRA_FONTGEN=$fontgen" "-DKALEIDRA_WEB_PAGE_DIR=$root/build/web") ;;
     *) echo "build.sh: unknown kind of build \"$kind\"" >&2; exit 2 ;;
 esac
-dir="$root/build/$kind"
 mkdir -p "$dir"
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
@@ -33,4 +51,4 @@ if ! { cmake -S "$root" -B "$dir" "${settings[@]}" &&
     echo "build.sh: the $kind build failed (log: $dir/build.log)" >&2
     exit 1
 fi
-echo "$dir"
+if [ "$kind" = web ]; then echo "$root/build/web"; else echo "$dir"; fi

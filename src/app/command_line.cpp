@@ -34,8 +34,8 @@ constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 10000;
 constexpr double kMaxLingerS = 3600;
 
-constexpr std::array<Frontend, 4> kFrontends{Frontend::Auto, Frontend::Window, Frontend::Terminal,
-                                             Frontend::Headless};
+constexpr std::array<Frontend, 5> kFrontends{Frontend::Auto, Frontend::Window, Frontend::Terminal,
+                                             Frontend::Headless, Frontend::Web};
 
 // Each option that takes a value stores it, or says in a few words what it
 // takes instead.
@@ -61,7 +61,7 @@ std::optional<std::string> setFrontend(Options& options, const std::string& valu
             return std::nullopt;
         }
     }
-    return "auto, window, terminal or headless";
+    return "auto, window, terminal, headless or web";
 }
 
 std::optional<std::string> setSpeed(Options& options, const std::string& value) {
@@ -183,6 +183,8 @@ const char* frontendName(Frontend frontend) {
             return "terminal";
         case Frontend::Headless:
             return "headless";
+        case Frontend::Web:
+            return "web";
     }
     return "";
 }
@@ -216,7 +218,7 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* usageText() {
-    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless]\n"
+    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless|web]\n"
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--linger S] [--scale N] [--fullscreen]\n"

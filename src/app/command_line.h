@@ -10,7 +10,7 @@
 
 namespace kaleidra {
 
-enum class Frontend { Auto, Window, Terminal, Headless };
+enum class Frontend { Auto, Window, Terminal, Headless, Web };
 
 struct Options {
     Adapter adapter = Adapter::Vga;

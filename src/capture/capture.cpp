@@ -2,9 +2,11 @@
 
 #include "capture/frame_image.h"
 #include "capture/output_file.h"
-#include "capture/png_file.h"
 #include "capture/text_dump.h"
 #include "machine/utf8.h"
+#ifndef KALEIDRA_CAPTURE_WITHOUT_PNG
+#include "capture/png_file.h"
+#endif
 
 namespace kaleidra {
 
@@ -13,11 +15,18 @@ namespace {
 Result<std::string> encode(CaptureKind kind, const Frame& frame) {
     switch (kind) {
         case CaptureKind::Screenshot: {
+#ifdef KALEIDRA_CAPTURE_WITHOUT_PNG
+            // The web page has no file system worth writing to; its screenshot
+            // button saves through the browser instead.
+            (void)frame;
+            return Error{"this build saves screenshots only through its page's button"};
+#else
             Image image;
             renderFrame(frame, image);
             Result<std::vector<unsigned char>> png = encodePng(image);
             if (!png) return png.error();
             return std::string(png->begin(), png->end());
+#endif
         }
         case CaptureKind::TextDump:
             return formatTextDump(frame);

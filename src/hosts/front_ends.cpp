@@ -8,6 +8,9 @@
 #ifdef KALEIDRA_HAS_TERMINAL
 #include "hosts/terminal/terminal_front_end.h"
 #endif
+#ifdef KALEIDRA_HAS_WEB
+#include "hosts/web/web_front_end.h"
+#endif
 
 namespace kaleidra {
 
@@ -20,7 +23,10 @@ constexpr FrontEnd kFrontEnds[] = {
 #ifdef KALEIDRA_HAS_TERMINAL
     {"terminal", &terminalPresent, &openTerminalHost},
 #endif
-    // Keeps the table an array when neither is built.
+#ifdef KALEIDRA_HAS_WEB
+    {"web", &webPagePresent, &openWebHost},
+#endif
+    // Keeps the table an array when none is built.
     {"", nullptr, nullptr},
 };
 

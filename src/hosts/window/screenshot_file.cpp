@@ -6,12 +6,6 @@
 
 namespace kaleidra {
 
-std::string screenshotFileName(const std::tm& localTime) {
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &localTime);
-    return std::string("kaleidra-") + stamp + ".png";
-}
-
 Result<std::string> saveScreenshot(const Frame& frame) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -1,0 +1,43 @@
+#include "hosts/web/page_bridge.h"
+
+#include <emscripten.h>
+
+// The bodies only hand over to the page's script, where the browser's side
+// of each call lives.
+
+EM_JS(double, kaleidra_page_now, (), { return KaleidraPage.nowS(); });
+EM_ASYNC_JS(void, kaleidra_page_wait, (double timeoutS, const char* state),
+            { await KaleidraPage.wait(timeoutS, UTF8ToString(state)); });
+EM_JS(int, kaleidra_page_next_event, (char* name, int nameSize, int* modifiers),
+      { return KaleidraPage.nextEvent(name, nameSize, modifiers); });
+EM_JS(void, kaleidra_page_drop_keys, (), { KaleidraPage.dropQueuedKeys(); });
+EM_JS(void, kaleidra_page_take_key_names, (const char* names),
+      { KaleidraPage.takeKeyNames(UTF8ToString(names)); });
+EM_JS(void, kaleidra_page_draw, (int phase, const std::uint8_t* rgba, int width, int height),
+      { KaleidraPage.drawPicture(phase, rgba, width, height); });
+EM_JS(void, kaleidra_page_show, (int phase), { KaleidraPage.showPicture(phase); });
+EM_JS(void, kaleidra_page_download,
+      (const std::uint8_t* rgba, int width, int height, const char* fileName),
+      { KaleidraPage.downloadPng(rgba, width, height, UTF8ToString(fileName)); });
+EM_JS(void, kaleidra_page_status, (const char* text),
+      { KaleidraPage.setStatus(UTF8ToString(text)); });
+
+namespace kaleidra::page {
+
+double nowS() { return kaleidra_page_now(); }
+void wait(double timeoutS, const char* state) { kaleidra_page_wait(timeoutS, state); }
+EventKind nextEvent(char* name, int nameSize, int* modifiers) {
+    return static_cast<EventKind>(kaleidra_page_next_event(name, nameSize, modifiers));
+}
+void dropQueuedKeys() { kaleidra_page_drop_keys(); }
+void takeKeyNames(const char* names) { kaleidra_page_take_key_names(names); }
+void drawPicture(int phase, const std::uint8_t* rgba, int width, int height) {
+    kaleidra_page_draw(phase, rgba, width, height);
+}
+void showPicture(int phase) { kaleidra_page_show(phase); }
+void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName) {
+    kaleidra_page_download(rgba, width, height, fileName);
+}
+void setStatus(const char* text) { kaleidra_page_status(text); }
+
+}  // namespace kaleidra::page

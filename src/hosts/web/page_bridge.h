@@ -1,0 +1,49 @@
+#pragma once
+// The calls between the web host and its page (page/kaleidra_page.js). The
+// page keeps the canvases, the key queue and the time line; everything the
+// host decides stays in C++.
+
+#include <cstdint>
+
+namespace kaleidra::page {
+
+enum class EventKind : int {
+    None = 0,
+    Key = 1,         // a key name (KeyboardEvent.key) or one typed character
+    Screenshot = 2,  // the page's screenshot button
+};
+
+// The page's time line in seconds: real time that stands still while the
+// page is hidden, so that the pace pauses there and resumes without a burst.
+double nowS();
+
+// Suspends the program (the page's event loop runs on) until an event is
+// queued, `timeoutS` passes on the time line (never while the page is
+// hidden) or the page is shown again. kForever waits for an event only.
+// `state` says what the program waits for ("key" once the screen shows all
+// it drew, "failure", "busy"); the page shows it as the body's
+// data-waiting attribute, for scripts that drive the page.
+void wait(double timeoutS, const char* state);
+
+// Takes the oldest queued event: for a key, its name (NUL-terminated, cut to
+// `nameSize`) and KeyModifier bits.
+EventKind nextEvent(char* name, int nameSize, int* modifiers);
+// Drops the keys queued so far.
+void dropQueuedKeys();
+
+// The key names besides single characters that the program gets, one a line:
+// the page keeps them from the browser.
+void takeKeyNames(const char* names);
+
+// Draws RGBA pixels into the canvas of a blink phase (0 lit, 1 dark), and
+// shows a phase's canvas.
+void drawPicture(int phase, const std::uint8_t* rgba, int width, int height);
+void showPicture(int phase);
+
+// Offers RGBA pixels to the user as a PNG download named `fileName`.
+void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName);
+
+// A line under the screen; empty clears it.
+void setStatus(const char* text);
+
+}  // namespace kaleidra::page

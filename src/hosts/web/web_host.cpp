@@ -1,0 +1,154 @@
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "hosts/presentation/blink_phase.h"
+#include "hosts/presentation/screenshot_name.h"
+#include "hosts/web/core/browser_keys.h"
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/web_front_end.h"
+
+namespace kaleidra {
+
+namespace {
+
+constexpr double kRefreshIntervalS = 1.0 / 60.0;
+// The longest the program draws without letting the page's event loop run,
+// so that a run at full speed never freezes the tab.
+constexpr double kBusySliceS = 0.05;
+constexpr int kLitPhase = 0;
+constexpr int kDarkPhase = 1;
+
+std::string keyNameLines() {
+    std::string lines;
+    for (const std::string_view name : translatedKeyNames()) {
+        lines.append(name);
+        lines += '\n';
+    }
+    return lines;
+}
+
+}  // namespace
+
+WebHost::WebHost() : lastTurnS_(page::nowS()) { page::takeKeyNames(keyNameLines().c_str()); }
+
+double WebHost::now() const { return page::nowS(); }
+
+void WebHost::present(const Frame& frame) {
+    if (now() - lastShownS_ < kRefreshIntervalS) {
+        framePending_ = true;
+        return;
+    }
+    show(frame);
+}
+
+void WebHost::show(const Frame& frame) {
+    const double nowS = now();
+    shownBlinks_ = frameBlinks(frame);
+    const int phase = !shownBlinks_ || blinkLitAt(nowS) ? kLitPhase : kDarkPhase;
+    Phase& drawn = phases_[phase];
+    if (!drawn.drawn || drawn.version != frame.version) {
+        const bool lit = phase == kLitPhase;
+        drawCanvasPicture(frame, lit, lit, picture_);
+        page::drawPicture(phase, picture_.rgba.data(), picture_.width, picture_.height);
+        drawn = {true, frame.version};
+    }
+    page::showPicture(phase);
+    lastShownS_ = nowS;
+    framePending_ = false;
+}
+
+double WebHost::nextDisplayMomentS() const {
+    const double refreshDueS = lastShownS_ + kRefreshIntervalS;
+    if (framePending_) return refreshDueS;
+    if (shownBlinks_) return std::max(refreshDueS, nextBlinkTurn(lastShownS_));
+    return kForever;
+}
+
+void WebHost::serviceDisplay(const Frame& frame) {
+    if (now() >= nextDisplayMomentS()) show(frame);
+}
+
+void WebHost::suspendUntil(double untilS, const char* state) {
+    page::wait(std::isinf(untilS) ? kForever : std::max(0.0, untilS - now()), state);
+    lastTurnS_ = now();
+}
+
+bool WebHost::takeEvents(EventSink* sink) {
+    bool gotKey = false;
+    char name[64];
+    int modifiers = 0;
+    for (;;) {
+        const page::EventKind kind = page::nextEvent(name, sizeof name, &modifiers);
+        if (kind == page::EventKind::None) return gotKey;
+        if (kind == page::EventKind::Screenshot) {
+            if (heldFrame_ != nullptr) {
+                saveScreenshot(*heldFrame_);
+            } else if (sink != nullptr) {
+                saveScreenshot(sink->currentFrame());
+            }
+            continue;
+        }
+        const std::optional<KeyEvent> key =
+            translateBrowserKey(name, static_cast<std::uint8_t>(modifiers));
+        if (!key) continue;
+        gotKey = true;
+        if (sink != nullptr) sink->pushKey(*key);
+    }
+}
+
+void WebHost::pollEvents(EventSink& sink) {
+    // A long stretch of drawing (a run at full speed) lets the page breathe.
+    if (now() - lastTurnS_ >= kBusySliceS) suspendUntil(now());
+    takeEvents(&sink);
+    if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());
+}
+
+void WebHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
+    const bool settled = kind == WaitKind::Key && !framePending_;
+    suspendUntil(std::min(deadline, nextDisplayMomentS()), settled ? "key" : "busy");
+    takeEvents(&sink);
+    if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());
+}
+
+void WebHost::holdFailure(const Frame& frame) {
+    // Keys typed before the message appeared must not dismiss it unseen.
+    page::dropQueuedKeys();
+    heldFrame_ = &frame;
+    show(frame);
+    page::setStatus("Press a key to close the program.");
+    for (;;) {
+        suspendUntil(nextDisplayMomentS(), "failure");
+        if (takeEvents(nullptr)) break;
+        serviceDisplay(frame);
+    }
+    page::setStatus("");
+    heldFrame_ = nullptr;
+}
+
+void WebHost::saveScreenshot(const Frame& frame) {
+    // As every screenshot is: native size, blinking text lit, no cursor.
+    CanvasPicture shot;
+    drawCanvasPicture(frame, true, false, shot);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = screenshotFileName(local);
+    page::downloadPng(shot.rgba.data(), shot.width, shot.height, name.c_str());
+    const std::string note = "Screenshot saved as " + name + ".";
+    page::setStatus(note.c_str());
+    std::cout << "kaleidra: " << note << std::endl;
+}
+
+Result<std::unique_ptr<Host>> openWebHost(const FrontendSettings&) {
+    return std::unique_ptr<Host>(std::make_unique<WebHost>());
+}
+
+bool webPagePresent() { return true; }
+
+}  // namespace kaleidra

@@ -1,0 +1,58 @@
+#pragma once
+// The web page front end: the emulated screen on a canvas, the browser's keys
+// translated into console keys, the page's time line. Every wait suspends
+// the program until a key, a timer or the page being shown again wakes it,
+// so an idle page costs nothing; the two blink phases are drawn once each
+// and then only swapped.
+
+#include <array>
+#include <cstdint>
+
+#include "hosts/web/core/canvas_pixels.h"
+#include "machine/host.h"
+
+namespace kaleidra {
+
+class WebHost : public Host {
+public:
+    WebHost();
+
+    void present(const Frame& frame) override;
+    void pollEvents(EventSink& sink) override;
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
+    double now() const override;
+    void holdFailure(const Frame& frame) override;
+    double paceSlackS() const override { return kPaceSlackS; }
+
+private:
+    // A pace wait sleeps for at least one frame: the browser's timers are
+    // not finer than that in any useful way.
+    static constexpr double kPaceSlackS = 1.0 / 60.0;
+
+    // Takes the page's queued events; keys go to `sink` when there is one.
+    // Returns whether a key came.
+    bool takeEvents(EventSink* sink);
+    void show(const Frame& frame);
+    // When the display next has work: a held-back frame, a blink turn;
+    // kForever if none.
+    double nextDisplayMomentS() const;
+    void serviceDisplay(const Frame& frame);
+    // Suspends until `untilS` on the time line or the next event; `state`
+    // as page::wait takes it.
+    void suspendUntil(double untilS, const char* state = "busy");
+    void saveScreenshot(const Frame& frame);
+
+    struct Phase {
+        bool drawn = false;
+        std::uint64_t version = 0;  // of the frame drawn into it
+    };
+    std::array<Phase, 2> phases_;  // lit, dark
+    CanvasPicture picture_;
+    double lastShownS_ = -1.0;
+    double lastTurnS_ = 0.0;  // when the page's event loop last ran
+    bool framePending_ = false;
+    bool shownBlinks_ = false;
+    const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
+};
+
+}  // namespace kaleidra

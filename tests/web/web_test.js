@@ -1,0 +1,237 @@
+// The web page in headless Chromium, against the headless front end's
+// pictures of the same screens.
+//
+//   node web_test.js URL KALEIDRA WORKDIR
+//
+// URL serves the built page; KALEIDRA is the native program, which draws the
+// reference pictures into WORKDIR.
+
+'use strict';
+
+const assert = require('node:assert/strict');
+const {execFileSync, spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const {PNG} = require('pngjs');
+const {launchChromium, readCanvas, waitForKeyWait} = require('./page_driver');
+
+const [url, kaleidra, workDir] = process.argv.slice(2);
+
+// A picture the headless front end takes once the menu is up and `keys`
+// have been typed.
+function headlessShot(name, keys, extra = []) {
+  const file = path.join(workDir, name + '.png');
+  spawnSync(kaleidra, ['--frontend', 'headless', '--speed', '1', '--seed', '1', '--clock', '12:00:00',
+                       '--linger', '1', ...extra, '--keys', `{idle}${keys}{shot ${file}}`]);
+  assert.ok(fs.existsSync(file), 'the headless front end drew no ' + name);
+  return PNG.sync.read(fs.readFileSync(file));
+}
+
+// The pixels where the page's picture differs from the reference's (RGB;
+// the canvas is opaque).
+function differences(picture, reference) {
+  assert.equal(picture.width, reference.width, 'width');
+  assert.equal(picture.height, reference.height, 'height');
+  const found = [];
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (picture.data[4 * i + c] !== reference.data[4 * i + c]) {
+        found.push({x: i % picture.width, y: Math.floor(i / picture.width)});
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+function describe(found) {
+  if (found.length === 0) return 'no difference';
+  return `${found.length} pixels differ, the first at (${found[0].x}, ${found[0].y})`;
+}
+
+// The headless picture leaves the text cursor out; the page's lit phase
+// shows it as the window does, underlining the last two lines of one cell.
+function expectEqualButTheCursor(picture, reference, what) {
+  const found = differences(picture, reference);
+  if (found.length === 0) return;
+  const cellX = Math.floor(found[0].x / 9);
+  const cellY = Math.floor(found[0].y / 16);
+  const inCursor = found.every((p) => Math.floor(p.x / 9) === cellX &&
+                                      Math.floor(p.y / 16) === cellY && p.y % 16 >= 14);
+  assert.ok(inCursor && found.length === 18, `${what}: ${describe(found)}, beyond the cursor`);
+}
+
+function coloursOf(picture) {
+  const colours = new Map();
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    const key = picture.data.readUIntBE(4 * i, 3);
+    colours.set(key, (colours.get(key) || 0) + 1);
+  }
+  return colours;
+}
+
+// Whether the two pictures split into the same areas of one colour each,
+// whatever the colours: a colour sweep's picture at another moment.
+function sameColourAreas(picture, reference) {
+  if (picture.width !== reference.width || picture.height !== reference.height) return false;
+  const forward = new Map();
+  const backward = new Map();
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    const a = picture.data.readUIntBE(4 * i, 3);
+    const b = reference.data.readUIntBE(4 * i, 3);
+    if ((forward.has(a) && forward.get(a) !== b) || (backward.has(b) && backward.get(b) !== a)) {
+      return false;
+    }
+    forward.set(a, b);
+    backward.set(b, a);
+  }
+  return true;
+}
+
+// Reads the shown canvas until `accept` takes it, within `timeoutMs`.
+async function awaitPicture(page, accept, timeoutMs, what) {
+  const deadline = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await readCanvas(page);
+    if (accept(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`${what}: not shown within ${timeoutMs} ms (last ${last && last.width}x${last && last.height})`);
+}
+
+async function openPage(browser, query = '') {
+  const page = await browser.newPage({acceptDownloads: true, viewport: {width: 1024, height: 800}});
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.problems.push(message.text());
+  });
+  await page.goto(url + query);
+  return page;
+}
+
+async function endScreen(page) {
+  await page.waitForFunction(() => document.body.dataset.waiting === 'ended');
+  return page.evaluate(() => ({
+    status: document.body.dataset.status,
+    title: document.getElementById('ended-title').textContent,
+    messages: document.getElementById('messages').textContent,
+    shown: !document.getElementById('ended').hidden,
+  }));
+}
+
+const checks = {
+  async 'the menu matches the headless picture, and so does the screenshot button\'s file'(browser) {
+    const reference = headlessShot('menu', '');
+    const page = await openPage(browser, '?seed=1&clock=12:00:00');
+    await waitForKeyWait(page, 'lit');
+    expectEqualButTheCursor(await readCanvas(page, 'lit'), reference, 'menu');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.png$/);
+    const saved = PNG.sync.read(fs.readFileSync(await download.path()));
+    assert.equal(describe(differences(saved, reference)), 'no difference', 'screenshot file');
+    assert.match(await page.textContent('#status'), /^Screenshot saved as kaleidra-/);
+    assert.deepEqual(page.problems, []);
+  },
+
+  async '98 Enter shows help page 1 exactly'(browser) {
+    const reference = headlessShot('help', '98{Enter}{idle}');
+    const page = await openPage(browser, '?seed=1');
+    await waitForKeyWait(page, 'lit');
+    await page.keyboard.type('98');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('lit').width === 720);
+    await awaitPicture(page, (picture) => {
+      try {
+        expectEqualButTheCursor(picture, reference, 'help');
+        return true;
+      } catch (error) {
+        return false;
+      }
+    }, 5000, 'help page 1');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async '12 Enter shows the galaxy\'s colours'(browser) {
+    const galaxy = coloursOf(headlessShot('galaxy', '12{Enter}{wait 1}'));
+    const page = await openPage(browser);
+    await waitForKeyWait(page, 'lit');
+    await page.keyboard.type('12');
+    await page.keyboard.press('Enter');
+    await awaitPicture(page, (picture) => {
+      if (picture.width !== 320 || picture.height !== 200) return false;
+      const shown = coloursOf(picture);
+      return [...galaxy.keys()].every((colour) => shown.has(colour)) && shown.size === galaxy.size;
+    }, 10000, 'the galaxy');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'a link with adapter=cga and keys=13{Enter} shows effect 13\'s bars'(browser) {
+    const bars = headlessShot('cga-bars', '13{Enter}{wait 1}', ['--adapter', 'cga']);
+    const page = await openPage(browser, '?adapter=cga&keys=' + encodeURIComponent('13{Enter}'));
+    await awaitPicture(page, (picture) => sameColourAreas(picture, bars), 10000, 'the CGA bars');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async '00 Enter y ends the program on the end screen, which starts it again'(browser) {
+    const page = await openPage(browser);
+    await waitForKeyWait(page, 'lit');
+    await page.keyboard.type('00');
+    await page.keyboard.press('Enter');
+    await waitForKeyWait(page);
+    await page.keyboard.type('y');
+    const end = await endScreen(page);
+    assert.deepEqual([end.status, end.shown, end.title], ['0', true, 'KALEIDRA has ended.']);
+    // Enter reaches the focused button, not a program that has ended.
+    await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+    await waitForKeyWait(page, 'lit');
+  },
+
+  async 'Esc ends the program once the entry it interrupts is done; Shift+Esc is a key'(browser) {
+    const page = await openPage(browser);
+    await waitForKeyWait(page, 'lit');
+    await page.keyboard.press('Shift+Escape');
+    await page.keyboard.press('Enter');
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate(() => document.body.dataset.status), undefined);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
+    assert.equal((await endScreen(page)).status, '0');
+  },
+
+  async 'a bad parameter shows the command line\'s message'(browser) {
+    const expected = spawnSync(kaleidra, ['--adapter', 'xga']).stderr.toString().split('\n')[0];
+    assert.match(expected, /adapter/);
+    for (const query of ['?adapter=xga', '?speed=fast', '?keys=' + encodeURIComponent('{Nope}')]) {
+      const page = await openPage(browser, query);
+      const end = await endScreen(page);
+      assert.equal(end.status, '2', query);
+      if (query === '?adapter=xga') assert.ok(end.messages.includes(expected), end.messages);
+      assert.match(end.messages, /^kaleidra: /, query);
+      await page.close();
+    }
+  },
+};
+
+(async () => {
+  const browser = await launchChromium();
+  let failed = 0;
+  let passed = 0;
+  try {
+    for (const [name, check] of Object.entries(checks)) {
+      try {
+        await check(browser);
+        ++passed;
+        console.log('ok: ' + name);
+      } catch (error) {
+        ++failed;
+        console.log('FAILED: ' + name + '\n  ' + (error.stack || error));
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(`web page: ${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 ? 0 : 1;
+})();
