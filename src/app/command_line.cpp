@@ -218,7 +218,7 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* usageText() {
-    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless|web]\n"
+    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless]\n"
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--linger S] [--scale N] [--fullscreen]\n"

@@ -14,19 +14,15 @@ function launchChromium() {
 }
 
 // Waits until the program waits for a key with everything it drew on the
-// screen, and, when a phase is named, that phase of the blink is shown.
-async function waitForKeyWait(page, phase) {
-  await page.waitForFunction((wanted) => {
-    if (document.body.dataset.waiting !== 'key') return false;
-    return !wanted || !document.getElementById(wanted).hidden;
-  }, phase, {timeout: 15000});
+// screen.
+async function waitForKeyWait(page) {
+  await page.waitForFunction(() => document.body.dataset.waiting === 'key', null, {timeout: 15000});
 }
 
-// The pixels of a canvas (the one shown when none is named), RGBA.
-async function readCanvas(page, id) {
+// The pixels of a blink phase's canvas ('lit' unless named), RGBA.
+async function readCanvas(page, id = 'lit') {
   const picture = await page.evaluate((wanted) => {
-    const canvas = wanted ? document.getElementById(wanted)
-                          : [...document.querySelectorAll('#screen canvas')].find((c) => !c.hidden);
+    const canvas = document.getElementById(wanted);
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
     for (let i = 0; i < data.length; i += 0x8000) {

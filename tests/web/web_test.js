@@ -1,21 +1,23 @@
 // The web page in headless Chromium, against the headless front end's
 // pictures of the same screens.
 //
-//   node web_test.js URL KALEIDRA WORKDIR
+//   node web_test.js PAGE KALEIDRA WORKDIR
 //
-// URL serves the built page; KALEIDRA is the native program, which draws the
-// reference pictures into WORKDIR.
+// PAGE is the built page's folder, served here on this machine; KALEIDRA is
+// the native program, which draws the reference pictures into WORKDIR.
 
 'use strict';
 
 const assert = require('node:assert/strict');
-const {execFileSync, spawnSync} = require('node:child_process');
+const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const {PNG} = require('pngjs');
+const {servePage} = require('../../scripts/serve-web');
 const {launchChromium, readCanvas, waitForKeyWait} = require('./page_driver');
 
-const [url, kaleidra, workDir] = process.argv.slice(2);
+const [pageDir, kaleidra, workDir] = process.argv.slice(2);
+let url = '';
 
 // A picture the headless front end takes once the menu is up and `keys`
 // have been typed.
@@ -125,8 +127,12 @@ const checks = {
   async 'the menu matches the headless picture, and so does the screenshot button\'s file'(browser) {
     const reference = headlessShot('menu', '');
     const page = await openPage(browser, '?seed=1&clock=12:00:00');
-    await waitForKeyWait(page, 'lit');
-    expectEqualButTheCursor(await readCanvas(page, 'lit'), reference, 'menu');
+    await waitForKeyWait(page);
+    const lit = await readCanvas(page, 'lit');
+    expectEqualButTheCursor(lit, reference, 'menu');
+    // The dark phase blanks the blinking title (row 0) and the cursor.
+    const dark = differences(await readCanvas(page, 'dark'), lit);
+    assert.ok(dark.length > 0 && dark.every((p) => p.y < 16 || p.y % 16 >= 14), describe(dark));
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
     assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.png$/);
     const saved = PNG.sync.read(fs.readFileSync(await download.path()));
@@ -138,7 +144,7 @@ const checks = {
   async '98 Enter shows help page 1 exactly'(browser) {
     const reference = headlessShot('help', '98{Enter}{idle}');
     const page = await openPage(browser, '?seed=1');
-    await waitForKeyWait(page, 'lit');
+    await waitForKeyWait(page);
     await page.keyboard.type('98');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('lit').width === 720);
@@ -156,7 +162,7 @@ const checks = {
   async '12 Enter shows the galaxy\'s colours'(browser) {
     const galaxy = coloursOf(headlessShot('galaxy', '12{Enter}{wait 1}'));
     const page = await openPage(browser);
-    await waitForKeyWait(page, 'lit');
+    await waitForKeyWait(page);
     await page.keyboard.type('12');
     await page.keyboard.press('Enter');
     await awaitPicture(page, (picture) => {
@@ -176,7 +182,7 @@ const checks = {
 
   async '00 Enter y ends the program on the end screen, which starts it again'(browser) {
     const page = await openPage(browser);
-    await waitForKeyWait(page, 'lit');
+    await waitForKeyWait(page);
     await page.keyboard.type('00');
     await page.keyboard.press('Enter');
     await waitForKeyWait(page);
@@ -185,12 +191,12 @@ const checks = {
     assert.deepEqual([end.status, end.shown, end.title], ['0', true, 'KALEIDRA has ended.']);
     // Enter reaches the focused button, not a program that has ended.
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
-    await waitForKeyWait(page, 'lit');
+    await waitForKeyWait(page);
   },
 
   async 'Esc ends the program once the entry it interrupts is done; Shift+Esc is a key'(browser) {
     const page = await openPage(browser);
-    await waitForKeyWait(page, 'lit');
+    await waitForKeyWait(page);
     await page.keyboard.press('Shift+Escape');
     await page.keyboard.press('Enter');
     await waitForKeyWait(page);
@@ -198,6 +204,48 @@ const checks = {
     await page.keyboard.press('Escape');
     await page.keyboard.press('Enter');
     assert.equal((await endScreen(page)).status, '0');
+  },
+
+  async 'a hidden page pauses the program and its time line, and picks up where it was'(browser) {
+    const page = await openPage(browser, '?keys=' + encodeURIComponent('11{Enter}'));
+    await page.waitForFunction(() => document.getElementById('lit').width !== 720);
+    // While hidden, the program arms no timer and draws nothing, however
+    // many turns the page's event loop takes, and the time line stands.
+    const whileHidden = await page.evaluate(async () => {
+      let draws = 0;
+      let timers = 0;
+      const draw = KaleidraPage.drawPicture;
+      KaleidraPage.drawPicture = (...args) => {
+        ++draws;
+        return draw(...args);
+      };
+      const setTimer = window.setTimeout;
+      window.setTimeout = (...args) => {
+        ++timers;
+        return setTimer(...args);
+      };
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+      const startS = KaleidraPage.nowS();
+      const channel = new MessageChannel();
+      for (let turn = 0; turn < 50; ++turn) {
+        await new Promise((resolve) => {
+          channel.port1.onmessage = resolve;
+          channel.port2.postMessage(0);
+        });
+      }
+      const result = {draws, timers, passedS: KaleidraPage.nowS() - startS};
+      window.setTimeout = setTimer;
+      window.draws = () => draws;
+      return result;
+    });
+    assert.deepEqual(whileHidden, {draws: 0, timers: 0, passedS: 0});
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', {value: false, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => window.draws() > 0);
+    assert.deepEqual(page.problems, []);
   },
 
   async 'a bad parameter shows the command line\'s message'(browser) {
@@ -209,12 +257,15 @@ const checks = {
       assert.equal(end.status, '2', query);
       if (query === '?adapter=xga') assert.ok(end.messages.includes(expected), end.messages);
       assert.match(end.messages, /^kaleidra: /, query);
+      assert.ok(await page.isVisible('#parameters'), 'the URL parameters are named');
       await page.close();
     }
   },
 };
 
 (async () => {
+  const served = await servePage(pageDir);
+  url = served.url;
   const browser = await launchChromium();
   let failed = 0;
   let passed = 0;
@@ -231,6 +282,7 @@ const checks = {
     }
   } finally {
     await browser.close();
+    served.server.close();
   }
   console.log(`web page: ${passed} passed, ${failed} failed`);
   process.exitCode = failed === 0 ? 0 : 1;

@@ -15,7 +15,8 @@ EM_JS(void, kaleidra_page_take_key_names, (const char* names),
       { KaleidraPage.takeKeyNames(UTF8ToString(names)); });
 EM_JS(void, kaleidra_page_draw, (int phase, const std::uint8_t* rgba, int width, int height),
       { KaleidraPage.drawPicture(phase, rgba, width, height); });
-EM_JS(void, kaleidra_page_show, (int phase), { KaleidraPage.showPicture(phase); });
+EM_JS(void, kaleidra_page_show, (int blinking, double halfPeriodS),
+      { KaleidraPage.showPictures(blinking != 0, halfPeriodS); });
 EM_JS(void, kaleidra_page_download,
       (const std::uint8_t* rgba, int width, int height, const char* fileName),
       { KaleidraPage.downloadPng(rgba, width, height, UTF8ToString(fileName)); });
@@ -34,7 +35,9 @@ void takeKeyNames(const char* names) { kaleidra_page_take_key_names(names); }
 void drawPicture(int phase, const std::uint8_t* rgba, int width, int height) {
     kaleidra_page_draw(phase, rgba, width, height);
 }
-void showPicture(int phase) { kaleidra_page_show(phase); }
+void showPictures(bool blinking, double halfPeriodS) {
+    kaleidra_page_show(blinking ? 1 : 0, halfPeriodS);
+}
 void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName) {
     kaleidra_page_download(rgba, width, height, fileName);
 }

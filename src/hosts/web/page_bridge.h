@@ -35,10 +35,12 @@ void dropQueuedKeys();
 // the page keeps them from the browser.
 void takeKeyNames(const char* names);
 
-// Draws RGBA pixels into the canvas of a blink phase (0 lit, 1 dark), and
-// shows a phase's canvas.
+// Draws RGBA pixels into the canvas of a blink phase (0 lit, 1 dark).
 void drawPicture(int phase, const std::uint8_t* rgba, int width, int height);
-void showPicture(int phase);
+// Shows the lit picture alone, or both phases in turn, each for
+// `halfPeriodS` on the time line; the page turns them on its own, so a
+// blinking screen never wakes the program.
+void showPictures(bool blinking, double halfPeriodS);
 
 // Offers RGBA pixels to the user as a PNG download named `fileName`.
 void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName);

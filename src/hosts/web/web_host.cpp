@@ -47,27 +47,27 @@ void WebHost::present(const Frame& frame) {
     show(frame);
 }
 
-void WebHost::show(const Frame& frame) {
-    const double nowS = now();
-    shownBlinks_ = frameBlinks(frame);
-    const int phase = !shownBlinks_ || blinkLitAt(nowS) ? kLitPhase : kDarkPhase;
+void WebHost::drawPhase(const Frame& frame, int phase) {
     Phase& drawn = phases_[phase];
-    if (!drawn.drawn || drawn.version != frame.version) {
-        const bool lit = phase == kLitPhase;
-        drawCanvasPicture(frame, lit, lit, picture_);
-        page::drawPicture(phase, picture_.rgba.data(), picture_.width, picture_.height);
-        drawn = {true, frame.version};
-    }
-    page::showPicture(phase);
-    lastShownS_ = nowS;
+    if (drawn.drawn && drawn.version == frame.version) return;
+    // The lit phase shows the cursor too: they blink together.
+    const bool lit = phase == kLitPhase;
+    drawCanvasPicture(frame, lit, lit, picture_);
+    page::drawPicture(phase, picture_.rgba.data(), picture_.width, picture_.height);
+    drawn = {true, frame.version};
+}
+
+void WebHost::show(const Frame& frame) {
+    const bool blinks = frameBlinks(frame);
+    drawPhase(frame, kLitPhase);
+    if (blinks) drawPhase(frame, kDarkPhase);
+    page::showPictures(blinks, kBlinkHalfPeriodS);
+    lastShownS_ = now();
     framePending_ = false;
 }
 
 double WebHost::nextDisplayMomentS() const {
-    const double refreshDueS = lastShownS_ + kRefreshIntervalS;
-    if (framePending_) return refreshDueS;
-    if (shownBlinks_) return std::max(refreshDueS, nextBlinkTurn(lastShownS_));
-    return kForever;
+    return framePending_ ? lastShownS_ + kRefreshIntervalS : kForever;
 }
 
 void WebHost::serviceDisplay(const Frame& frame) {

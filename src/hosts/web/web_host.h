@@ -3,7 +3,7 @@
 // translated into console keys, the page's time line. Every wait suspends
 // the program until a key, a timer or the page being shown again wakes it,
 // so an idle page costs nothing; the two blink phases are drawn once each
-// and then only swapped.
+// and the page's compositor swaps them.
 
 #include <array>
 #include <cstdint>
@@ -33,8 +33,9 @@ private:
     // Returns whether a key came.
     bool takeEvents(EventSink* sink);
     void show(const Frame& frame);
-    // When the display next has work: a held-back frame, a blink turn;
-    // kForever if none.
+    void drawPhase(const Frame& frame, int phase);
+    // When the display next has work (a frame held back by the refresh
+    // rate); kForever if none.
     double nextDisplayMomentS() const;
     void serviceDisplay(const Frame& frame);
     // Suspends until `untilS` on the time line or the next event; `state`
@@ -51,7 +52,6 @@ private:
     double lastShownS_ = -1.0;
     double lastTurnS_ = 0.0;  // when the page's event loop last ran
     bool framePending_ = false;
-    bool shownBlinks_ = false;
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
 };
 

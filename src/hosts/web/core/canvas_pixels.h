@@ -12,7 +12,7 @@ namespace kaleidra {
 struct CanvasPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4, alpha always 255
+    std::vector<std::uint8_t> rgba;   // width * height * 4, alpha always 255
     std::vector<std::uint32_t> argb;  // scratch of the 32-bit expansion, kept for its storage
 };
 

@@ -9,7 +9,7 @@ var KaleidraPage = (() => {
   const stage = byId('stage');
   const screen = byId('screen');
   const canvases = [byId('lit'), byId('dark')];
-  const contexts = canvases.map((canvas) => canvas.getContext('2d', {alpha: false}));
+  const contexts = canvases.map((canvas) => canvas.getContext('2d', {alpha: false, willReadFrequently: true}));
   const keyboard = byId('keyboard');
   const status = byId('status');
   const fullscreenButton = byId('fullscreen');
@@ -25,6 +25,27 @@ var KaleidraPage = (() => {
   let programKeys = new Set();
   let running = false;
   const messages = [];
+
+  // The blink: the dark phase lies over the lit one and is shown or hidden
+  // at each turn on the time line by the page alone, so that a blinking
+  // screen never wakes the program.
+  let blinkingNow = false;
+  let blinkHalfPeriodS = 0.25;
+  let blinkTimer = null;
+
+  function turnBlink() {
+    if (blinkTimer !== null) clearTimeout(blinkTimer);
+    blinkTimer = null;
+    const nowS = page.nowS();
+    const half = Math.floor(nowS / blinkHalfPeriodS);
+    const dark = blinkingNow && half % 2 === 1;
+    // Visibility, not opacity: the cheaper change for the compositor.
+    const visibility = dark ? 'visible' : 'hidden';
+    if (canvases[1].style.visibility !== visibility) canvases[1].style.visibility = visibility;
+    if (!blinkingNow || document.hidden) return;
+    const untilS = (half + 1) * blinkHalfPeriodS - nowS;
+    blinkTimer = setTimeout(turnBlink, Math.ceil(untilS * 1000));
+  }
 
   // The time line stands still while the page is hidden.
   let hiddenMs = 0;
@@ -52,6 +73,7 @@ var KaleidraPage = (() => {
       hiddenMs += performance.now() - hiddenSince;
       hiddenSince = null;
     }
+    turnBlink();
     wake();
   });
 
@@ -123,9 +145,20 @@ var KaleidraPage = (() => {
     keyboard.value = '';
   });
 
+  // Keys are taken from the whole window, so the page needs no focused
+  // field, whose caret would cost a repaint twice a second; a touch on the
+  // screen focuses the hidden input, which opens the touch keyboard.
+  let touching = false;
   function focusKeyboard() {
-    keyboard.focus({preventScroll: true});
+    if (touching) {
+      keyboard.focus({preventScroll: true});
+    } else {
+      screen.focus({preventScroll: true});
+    }
   }
+  screen.addEventListener('pointerdown', (event) => {
+    touching = event.pointerType === 'touch' || event.pointerType === 'pen';
+  });
   screen.addEventListener('click', focusKeyboard);
 
   if (!stage.requestFullscreen) fullscreenButton.hidden = true;
@@ -168,11 +201,14 @@ var KaleidraPage = (() => {
 
   function showEnd(title, status) {
     running = false;
+    blinkingNow = false;
+    turnBlink();
     screenshotButton.disabled = true;
     document.body.dataset.waiting = 'ended';
     byId('ended-title').textContent = title;
     byId('messages').textContent = messages.join('\n');
     byId('messages').hidden = messages.length === 0;
+    byId('parameters').hidden = status !== 2;
     const restart = byId('restart');
     restart.onclick = () => {
       const target = restartUrl(status);
@@ -230,13 +266,14 @@ var KaleidraPage = (() => {
   };
   layOut();
 
-  return {
+  const page = {
     nowS() {
       return ((hiddenSince !== null ? hiddenSince : performance.now()) - hiddenMs) / 1000;
     },
 
     wait(timeoutS, state) {
-      document.body.dataset.waiting = state;
+      // Only a change is written: every write would cost the page a frame.
+      if (document.body.dataset.waiting !== state) document.body.dataset.waiting = state;
       if (events.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
         waker = resolve;
@@ -275,9 +312,11 @@ var KaleidraPage = (() => {
       contexts[phase].putImageData(new ImageData(pixels, width, height), 0, 0);
     },
 
-    showPicture(phase) {
-      canvases[0].hidden = phase !== 0;
-      canvases[1].hidden = phase !== 1;
+    showPictures(blinking, halfPeriodS) {
+      blinkHalfPeriodS = halfPeriodS;
+      if (blinking === blinkingNow) return;
+      blinkingNow = blinking;
+      turnBlink();
     },
 
     downloadPng(rgba, width, height, fileName) {
@@ -299,4 +338,5 @@ var KaleidraPage = (() => {
       status.textContent = text;
     },
   };
+  return page;
 })();

@@ -1,0 +1,155 @@
+// The web page's costs, from Chromium's own accounting over the DevTools
+// protocol: CPU over 10 s at the menu and during effect 13's colour sweep
+// (the renderer's main-thread task time from Performance.getMetrics, and
+// the CPU time of every Chromium process from SystemInfo.getProcessInfo),
+// side by side with a peer page that redraws the same screen on every
+// animation frame, as a main loop driven by requestAnimationFrame does;
+// the page's size (wasm + js, gzip -9); and the time from navigation to the
+// menu.
+//
+//   node bench/web_page.js PAGE_DIR KALEIDRA [SECONDS]
+
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {spawnSync} = require('node:child_process');
+
+const root = path.join(__dirname, '..');
+const {servePage} = require(path.join(root, 'scripts/serve-web'));
+const {launchChromium, waitForKeyWait} = require(path.join(root, 'tests/web/page_driver'));
+
+const [pageDir, kaleidra, secondsText] = process.argv.slice(2);
+const seconds = Number(secondsText || 10);
+
+function gzipSize(file) {
+  return zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+}
+
+// The peer: the menu's picture put on a canvas on every animation frame.
+function writePeer(folder) {
+  const shot = path.join(folder, 'menu.png');
+  spawnSync(kaleidra, ['--frontend', 'headless', '--keys', `{idle}{shot ${shot}}`, '--linger', '1']);
+  fs.writeFileSync(path.join(folder, 'index.html'), `<!doctype html>
+<body style="margin:0;background:#000">
+<canvas id="c" width="720" height="400" style="width:960px;height:720px;image-rendering:pixelated"></canvas>
+<script>
+const image = new Image();
+image.src = 'menu.png';
+image.onload = () => {
+  const canvas = document.getElementById('c');
+  const context = canvas.getContext('2d', {alpha: false});
+  context.drawImage(image, 0, 0);
+  const pixels = context.getImageData(0, 0, 720, 400);
+  const frame = () => {
+    context.putImageData(pixels, 0, 0);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  document.body.dataset.waiting = 'key';
+};
+</script>`);
+}
+
+async function processCpuS(browserSession) {
+  const {processInfo} = await browserSession.send('SystemInfo.getProcessInfo');
+  const byType = {};
+  for (const process of processInfo) byType[process.type] = (byType[process.type] || 0) + process.cpuTime;
+  return byType;
+}
+
+async function pageMetrics(session) {
+  const {metrics} = await session.send('Performance.getMetrics');
+  return Object.fromEntries(metrics.map((metric) => [metric.name, metric.value]));
+}
+
+// The share of one core each account used over `seconds`, once `ready` is.
+async function measureCpu(browser, url, ready) {
+  const page = await browser.newPage({viewport: {width: 1024, height: 800}});
+  await page.goto(url);
+  await ready(page);
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  const browserSession = await browser.newBrowserCDPSession();
+  const before = [await pageMetrics(session), await processCpuS(browserSession)];
+  const start = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = [await pageMetrics(session), await processCpuS(browserSession)];
+  const elapsedS = Number(process.hrtime.bigint() - start) / 1e9;
+  await page.close();
+  const share = (value) => (100 * value) / elapsedS;
+  const processes = {};
+  for (const type of Object.keys(after[1])) processes[type] = share(after[1][type] - (before[1][type] || 0));
+  return {
+    task: share(after[0].TaskDuration - before[0].TaskDuration),
+    script: share(after[0].ScriptDuration - before[0].ScriptDuration),
+    processes,
+    all: Object.values(processes).reduce((sum, value) => sum + value, 0),
+  };
+}
+
+async function timeToMenuMs(browser, url) {
+  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const page = await context.newPage();
+  await page.goto(url, {waitUntil: 'commit'});
+  const handle = await page.waitForFunction(
+      () => document.body && document.body.dataset.waiting === 'key' && performance.now(), null,
+      {polling: 5, timeout: 15000});
+  const ms = await handle.jsonValue();
+  await context.close();
+  return ms;
+}
+
+function percent(value) {
+  return value.toFixed(2) + ' %';
+}
+
+(async () => {
+  const wasm = path.join(pageDir, 'kaleidra.wasm');
+  const js = path.join(pageDir, 'kaleidra.js');
+  const html = path.join(pageDir, 'index.html');
+  const sizes = [wasm, js, html].map((file) => [path.basename(file), fs.statSync(file).size, gzipSize(file)]);
+  console.log('page size (bytes, raw / gzip -9):');
+  for (const [name, raw, gzip] of sizes) console.log(`  ${name.padEnd(14)} ${String(raw).padStart(8)} / ${gzip}`);
+  console.log(`  wasm + js gzip: ${sizes[0][2] + sizes[1][2]} bytes`);
+
+  const peerDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaleidra-peer-'));
+  writePeer(peerDir);
+  const page = await servePage(pageDir);
+  const peer = await servePage(peerDir);
+  const browser = await launchChromium();
+  try {
+    const times = [];
+    for (let i = 0; i < 7; ++i) times.push(await timeToMenuMs(browser, page.url + '?seed=1'));
+    const sorted = [...times].sort((a, b) => a - b);
+    console.log(`navigation to menu: first ${times[0].toFixed(0)} ms, median of 7 ` +
+                `${sorted[3].toFixed(0)} ms (${sorted[0].toFixed(0)}-${sorted[6].toFixed(0)})`);
+
+    const rows = [
+      ['KALEIDRA, menu', page.url + '?seed=1', (p) => waitForKeyWait(p)],
+      ['KALEIDRA, effect 13 (CGA)', page.url + '?adapter=cga&keys=' + encodeURIComponent('13{Enter}'),
+       (p) => p.waitForFunction(() => document.getElementById('lit').width === 320)],
+      ['peer: redraw every frame', peer.url, (p) => p.waitForFunction(() => document.body.dataset.waiting === 'key')],
+    ];
+    console.log(`CPU over ${seconds} s, % of one core: renderer main thread (tasks, of which script) | ` +
+                'all Chromium processes (renderer, GPU, browser, others)');
+    for (const [name, url, ready] of rows) {
+      const cpu = await measureCpu(browser, url, async (p) => {
+        await ready(p);
+        await p.waitForTimeout(1000);  // past the start-up's drawing
+      });
+      const others = cpu.all - (cpu.processes.renderer || 0) - (cpu.processes.GPU || 0) -
+                     (cpu.processes.browser || 0);
+      console.log(`  ${name.padEnd(27)} ${percent(cpu.task)} (${percent(cpu.script)}) | ${percent(cpu.all)} ` +
+                  `(${percent(cpu.processes.renderer || 0)}, ${percent(cpu.processes.GPU || 0)}, ` +
+                  `${percent(cpu.processes.browser || 0)}, ${percent(others)})`);
+    }
+  } finally {
+    await browser.close();
+    page.server.close();
+    peer.server.close();
+    fs.rmSync(peerDir, {recursive: true, force: true});
+  }
+})();

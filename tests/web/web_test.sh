@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The web page in headless Chromium against the headless front end's
+# pictures. Skipped (77) where Emscripten, Chromium or the test's npm
+# packages (npm ci in tests/web) are missing.
+#
+#   tests/web/web_test.sh KALEIDRA
+set -euo pipefail
+kaleidra=${1:?usage: web_test.sh KALEIDRA}
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+skip() { echo "web page test skipped: $1"; exit 77; }
+command -v em-config >/dev/null || skip "no Emscripten (apt-get install emscripten)"
+[ -x "${KALEIDRA_CHROMIUM:-/usr/bin/chromium}" ] || skip "no Chromium (apt-get install chromium)"
+command -v node >/dev/null || skip "no Node.js"
+[ -d "$here/node_modules/playwright-core" ] || skip "no test driver (npm ci in tests/web)"
+page=$("$root/scripts/build.sh" web)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+node "$here/web_test.js" "$page" "$kaleidra" "$work"

@@ -1,0 +1,139 @@
+// The web page's plain parts: the browser's key names in console keys, and
+// the canvas's bytes against the RGB rendering every capture uses.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture/frame_image.h"
+#include "hosts/web/core/browser_keys.h"
+#include "hosts/web/core/canvas_pixels.h"
+
+namespace kaleidra {
+namespace {
+
+struct BrowserKeyCase {
+    const char* name;
+    std::string key;
+    std::uint8_t modifiers;
+    std::optional<KeyEvent> expected;
+};
+
+TEST(WebKeys, TranslatesBrowserKeyNamesIntoConsoleKeys) {
+    const std::uint8_t allStates = kShift | kCtrl | kAlt | kNumLock | kCapsLock;
+    const BrowserKeyCase cases[] = {
+        {"a letter", "a", 0, characterKey('a')},
+        {"a shifted letter keeps Shift", "A", kShift, characterKey('A', kShift)},
+        {"a digit", "7", kNumLock, characterKey('7', kNumLock)},
+        {"a space", " ", 0, characterKey(' ')},
+        {"UTF-8 mapped to CP437", "é", 0, characterKey(0x82)},
+        {"a line-drawing character", "▒", 0, characterKey(0xB1)},
+        {"a character CP437 lacks", "€", 0, std::nullopt},
+        {"two characters are no key", "ab", 0, std::nullopt},
+        {"a malformed name", "\xC3", 0, std::nullopt},
+        {"a control character", "\x01", 0, std::nullopt},
+        {"Enter", "Enter", 0, enterKey()},
+        {"Backspace", "Backspace", 0, backspaceKey()},
+        {"Tab", "Tab", kShift, tabKey(kShift)},
+        {"Esc", "Escape", 0, escKey()},
+        {"Esc keeps every state for the trap", "Escape", allStates, escKey(allStates)},
+        {"Up", "ArrowUp", 0, extendedKey(scan::kUp)},
+        {"Down", "ArrowDown", 0, extendedKey(scan::kDown)},
+        {"Left", "ArrowLeft", 0, extendedKey(scan::kLeft)},
+        {"Right", "ArrowRight", kCtrl, extendedKey(scan::kRight, kCtrl)},
+        {"Home", "Home", 0, extendedKey(scan::kHome)},
+        {"End", "End", 0, extendedKey(scan::kEnd)},
+        {"Del", "Delete", 0, extendedKey(scan::kDel)},
+        {"Page Up", "PageUp", 0, extendedKey(73)},
+        {"F1", "F1", 0, extendedKey(scan::kF1)},
+        {"F10", "F10", 0, extendedKey(scan::kF1 + 9)},
+        {"F11 stays with the browser", "F11", 0, std::nullopt},
+        {"F12 stays with the browser", "F12", 0, std::nullopt},
+        {"a shift key alone", "Shift", kShift, std::nullopt},
+        {"a dead key", "Dead", 0, std::nullopt},
+        {"a touch keyboard's unknown key", "Unidentified", 0, std::nullopt},
+        {"nothing", "", 0, std::nullopt},
+    };
+    for (const BrowserKeyCase& c : cases) {
+        EXPECT_EQ(translateBrowserKey(c.key, c.modifiers), c.expected) << c.name;
+    }
+}
+
+TEST(WebKeys, TheNamesThePageKeepsFromTheBrowserAreTheOnesTranslated) {
+    for (const std::string_view name : translatedKeyNames()) {
+        EXPECT_TRUE(translateBrowserKey(name, 0).has_value()) << name;
+        EXPECT_GT(name.size(), 1u) << "single characters need no list";
+    }
+    EXPECT_EQ(translatedKeyNames().size(), 24u);
+}
+
+Frame randomGraphicsFrame(std::mt19937& random, std::vector<std::uint8_t>& indices) {
+    Frame frame;
+    frame.isText = false;
+    frame.width = 37;
+    frame.height = 5;
+    indices.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    for (auto& index : indices) index = static_cast<std::uint8_t>(random());
+    frame.pixels = indices.data();
+    for (auto& colour : frame.palette) {
+        colour = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                  static_cast<std::uint8_t>(random())};
+    }
+    return frame;
+}
+
+void expectSameAsRendering(const CanvasPicture& picture, const Image& image, const char* what) {
+    ASSERT_EQ(picture.width, image.width) << what;
+    ASSERT_EQ(picture.height, image.height) << what;
+    ASSERT_EQ(picture.rgba.size(), image.pixels.size() * 4) << what;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgb c = image.pixels[i];
+        const std::uint8_t* p = &picture.rgba[4 * i];
+        ASSERT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                  (std::vector<int>{c.r, c.g, c.b, 255}))
+            << what << ", pixel " << i;
+    }
+}
+
+TEST(WebCanvas, GraphicsFramesGiveTheRenderingsColoursInCanvasByteOrder) {
+    const unsigned seed = 11;
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> indices;
+    const Frame frame = randomGraphicsFrame(random, indices);
+    CanvasPicture picture;
+    drawCanvasPicture(frame, true, true, picture);
+    expectSameAsRendering(picture, renderFrame(frame), "graphics");
+}
+
+TEST(WebCanvas, TextFramesFollowTheBlinkPhaseAndTheCursor) {
+    std::vector<TextCell> cells(2 * 3, TextCell{'A', 0x1E});
+    cells[4] = {'B', 0x8F};  // blinking
+    Frame frame;
+    frame.isText = true;
+    frame.textRows = 2;
+    frame.textColumns = 3;
+    frame.cells = cells.data();
+    frame.cursorVisible = true;
+    frame.cursorRow = 1;
+    frame.cursorColumn = 2;
+    for (int i = 0; i < 16; ++i) {
+        frame.palette[i] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i),
+                            static_cast<std::uint8_t>(i)};
+    }
+    // The storage is reused from one picture to the next, whatever its size.
+    CanvasPicture picture;
+    for (const bool lit : {true, false}) {
+        for (const bool cursor : {true, false}) {
+            drawCanvasPicture(frame, lit, cursor, picture);
+            expectSameAsRendering(picture, renderFrame(frame, lit, cursor),
+                                  lit ? (cursor ? "lit with cursor" : "lit") : "dark");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kaleidra
