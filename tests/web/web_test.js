@@ -248,6 +248,20 @@ const checks = {
     assert.deepEqual(page.problems, []);
   },
 
+  async 'a failure shows on the screen and in the console until a key ends it'(browser) {
+    const keys = '21{Enter}{idle}-1{Enter}';
+    const file = path.join(workDir, 'failure.png');
+    spawnSync(kaleidra, ['--frontend', 'headless', '--speed', '1', '--keys', keys, '--screenshot', file]);
+    const reference = PNG.sync.read(fs.readFileSync(file));
+    const page = await openPage(browser, '?keys=' + encodeURIComponent(keys));
+    await page.waitForFunction(() => document.body.dataset.waiting === 'failure');
+    expectEqualButTheCursor(await readCanvas(page), reference, 'failure');
+    await page.keyboard.press('x');
+    const end = await endScreen(page);
+    assert.deepEqual([end.status, end.messages], ['1', 'Illegal function call']);
+    assert.deepEqual(page.problems, ['Illegal function call']);
+  },
+
   async 'a bad parameter shows the command line\'s message'(browser) {
     const expected = spawnSync(kaleidra, ['--adapter', 'xga']).stderr.toString().split('\n')[0];
     assert.match(expected, /adapter/);
