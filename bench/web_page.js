@@ -5,7 +5,9 @@
 // side by side with a peer page that redraws the same screen on every
 // animation frame, as a main loop driven by requestAnimationFrame does;
 // the page's size (wasm + js, gzip -9); and the time from navigation to the
-// menu.
+// menu. A key wait on a screen that does not blink (after the spiral) shows
+// what the program itself costs while it waits; the menu adds the blink of
+// its title and cursor, which the browser redraws four times a second.
 //
 //   node bench/web_page.js PAGE_DIR KALEIDRA [SECONDS]
 
@@ -129,6 +131,9 @@ function percent(value) {
 
     const rows = [
       ['KALEIDRA, menu', page.url + '?seed=1', (p) => waitForKeyWait(p)],
+      ['KALEIDRA, key wait, no blink', page.url + '?speed=max&keys=' + encodeURIComponent('01{Enter}'),
+       (p) => p.waitForFunction(() => document.getElementById('lit').width === 640 &&
+                                      document.body.dataset.waiting === 'key')],
       ['KALEIDRA, effect 13 (CGA)', page.url + '?adapter=cga&keys=' + encodeURIComponent('13{Enter}'),
        (p) => p.waitForFunction(() => document.getElementById('lit').width === 320)],
       ['peer: redraw every frame', peer.url, (p) => p.waitForFunction(() => document.body.dataset.waiting === 'key')],
@@ -142,7 +147,7 @@ function percent(value) {
       });
       const others = cpu.all - (cpu.processes.renderer || 0) - (cpu.processes.GPU || 0) -
                      (cpu.processes.browser || 0);
-      console.log(`  ${name.padEnd(27)} ${percent(cpu.task)} (${percent(cpu.script)}) | ${percent(cpu.all)} ` +
+      console.log(`  ${name.padEnd(29)} ${percent(cpu.task)} (${percent(cpu.script)}) | ${percent(cpu.all)} ` +
                   `(${percent(cpu.processes.renderer || 0)}, ${percent(cpu.processes.GPU || 0)}, ` +
                   `${percent(cpu.processes.browser || 0)}, ${percent(others)})`);
     }
