@@ -86,12 +86,16 @@ Frame randomGraphicsFrame(std::mt19937& random, std::vector<std::uint8_t>& indic
     return frame;
 }
 
-void expectSameAsRendering(const CanvasPicture& picture, const Image& image, const char* what) {
+// The canvas's bytes against the renderer's words, drawn afresh.
+void expectSameAsRendering(const CanvasPicture& picture, const Frame& frame, bool blinkVisible,
+                           bool showCursor, const char* what) {
+    Image image;
+    renderFrame(frame, image, blinkVisible, showCursor);
     ASSERT_EQ(picture.width, image.width) << what;
     ASSERT_EQ(picture.height, image.height) << what;
     ASSERT_EQ(picture.rgba.size(), image.pixels.size() * 4) << what;
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgb c = image.pixels[i];
+        const Rgb c = rgbOf(image.pixels[i]);
         const std::uint8_t* p = &picture.rgba[4 * i];
         ASSERT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
                   (std::vector<int>{c.r, c.g, c.b, 255}))
@@ -106,7 +110,7 @@ TEST(WebCanvas, GraphicsFramesGiveTheRenderingsColoursInCanvasByteOrder) {
     const Frame frame = randomGraphicsFrame(random, indices);
     CanvasPicture picture;
     drawCanvasPicture(frame, true, true, picture);
-    expectSameAsRendering(picture, renderFrame(frame), "graphics");
+    expectSameAsRendering(picture, frame, true, true, "graphics");
 }
 
 TEST(WebCanvas, TextFramesFollowTheBlinkPhaseAndTheCursor) {
@@ -129,7 +133,7 @@ TEST(WebCanvas, TextFramesFollowTheBlinkPhaseAndTheCursor) {
     for (const bool lit : {true, false}) {
         for (const bool cursor : {true, false}) {
             drawCanvasPicture(frame, lit, cursor, picture);
-            expectSameAsRendering(picture, renderFrame(frame, lit, cursor),
+            expectSameAsRendering(picture, frame, lit, cursor,
                                   lit ? (cursor ? "lit with cursor" : "lit") : "dark");
         }
     }

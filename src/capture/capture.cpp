@@ -23,7 +23,7 @@ Result<std::string> encode(CaptureKind kind, const Frame& frame) {
 #else
             Image image;
             renderFrame(frame, image);
-            Result<std::vector<unsigned char>> png = encodePng(image);
+            const auto png = encodePng(image);
             if (!png) return png.error();
             return std::string(png->begin(), png->end());
 #endif

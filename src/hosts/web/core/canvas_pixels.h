@@ -1,10 +1,12 @@
 #pragma once
 // The emulated screen as a browser canvas takes it: RGBA bytes, row by row,
-// at the mode's native size, drawn as the screenshots and the window draw it.
+// at the mode's native size, drawn by the renderer the screenshots, the
+// window and the terminal use.
 
 #include <cstdint>
 #include <vector>
 
+#include "capture/image.h"
 #include "machine/frame.h"
 
 namespace kaleidra {
@@ -12,8 +14,8 @@ namespace kaleidra {
 struct CanvasPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;   // width * height * 4, alpha always 255
-    std::vector<std::uint32_t> argb;  // scratch of the 32-bit expansion, kept for its storage
+    std::vector<std::uint8_t> rgba;  // width * height * 4, alpha always 255
+    Image rendered;                  // the renderer's words, kept for their storage
 };
 
 // Redraws `picture` from the frame in one blink phase: when `blinkVisible` is
