@@ -102,8 +102,9 @@ async function awaitPicture(page, accept, timeoutMs, what) {
   assert.fail(`${what}: not shown within ${timeoutMs} ms (last ${last && last.width}x${last && last.height})`);
 }
 
-async function openPage(browser, query = '') {
-  const page = await browser.newPage({acceptDownloads: true, viewport: {width: 1024, height: 800}});
+async function openPage(browser, query = '', options = {}) {
+  const page = await browser.newPage({acceptDownloads: true, viewport: {width: 1024, height: 800},
+                                      ...options});
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   page.on('console', (message) => {
@@ -156,6 +157,27 @@ const checks = {
         return false;
       }
     }, 5000, 'help page 1');
+    // The screenshot leaves the cursor out, as the headless one does.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    const saved = PNG.sync.read(fs.readFileSync(await download.path()));
+    assert.equal(describe(differences(saved, reference)), 'no difference', 'screenshot file');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'on a phone, a tap opens the touch keyboard, whose text reaches the program'(browser) {
+    const reference = headlessShot('help-by-touch', '98{Enter}{idle}');
+    const page = await openPage(browser, '?seed=1',
+                                {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
+    await waitForKeyWait(page);
+    const box = await page.locator('#screen').boundingBox();
+    assert.ok(box.width <= 390 && Math.abs(box.width / box.height - 4 / 3) < 0.01, 'a 4:3 screen');
+    await page.tap('#screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+    // Text from a touch keyboard comes as input, with no key events.
+    await page.keyboard.insertText('98');
+    await page.keyboard.press('Enter');
+    await awaitPicture(page, (picture) => differences(picture, reference).length <= 18, 5000,
+                       'help page 1');
     assert.deepEqual(page.problems, []);
   },
 
