@@ -247,7 +247,11 @@ var KaleidraPage = (() => {
     focusKeyboard();
     Module.ccall('kaleidra_web_main', 'number', ['number', 'number', 'number'],
                  [text, lengths, encoded.length], {async: true})
-        .then(ended, (error) => {
+        .then((status) => {
+          _free(text);
+          _free(lengths);
+          ended(status);
+        }, (error) => {
           messages.push(String(error));
           showEnd('KALEIDRA stopped unexpectedly.', 1);
         });
