@@ -12,7 +12,7 @@
 #       web       the browser page (Emscripten), written to build/web; its
 #                 font converter comes from the release build
 # The build's own messages go to build/KIND/build.log and are shown only if
-# it fails.
+# it fails. JOBS sets how many compile at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind=${1:?usage: scripts/build.sh release|plain|sanitize|bench|web [TARGET...]}
@@ -45,7 +45,7 @@ mkdir -p "$dir"
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 if ! { cmake -S "$root" -B "$dir" "${settings[@]}" &&
-       cmake --build "$dir" -j"$(nproc 2>/dev/null || echo 2)" "${targets[@]}"; } \
+       cmake --build "$dir" -j"${JOBS:-$(nproc 2>/dev/null || echo 2)}" "${targets[@]}"; } \
         >"$dir/build.log" 2>&1; then
     cat "$dir/build.log" >&2
     echo "build.sh: the $kind build failed (log: $dir/build.log)" >&2

@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "hosts/front_ends.h"
 #include "support/harness.h"
 
 namespace kaleidra::testing {
@@ -214,6 +215,33 @@ TEST_F(OddInputs, OutputsIntoAMissingFolderAreRefusedBeforeTheRun) {
     }
 }
 
+// Outputs the run could not write are refused before it: an empty name, and
+// standard output while the terminal front end draws on it.
+TEST_F(OddInputs, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+        bool needsTerminal;
+    } cases[] = {
+        {{"--keys", "00{Enter}y", "--text-dump", ""},
+         "cannot write text dump : no file name",
+         false},
+        {{"--frontend", "terminal", "--text-dump", "-"},
+         "cannot write text dump to standard output: the terminal front end draws on it",
+         true},
+        {{"--frontend", "terminal", "--keys", "{shot -}"},
+         "cannot write screenshot to standard output: the terminal front end draws on it",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.needsTerminal && findFrontEnd("terminal") == nullptr) continue;
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("kaleidra: ") + c.message + "\n");
+    }
+}
+
 // Option values out of range or of the wrong form are refused with the value
 // shown, and control characters in it never reach the terminal raw.
 TEST(CommandLine, RefusesValuesOutsideTheirForms) {
@@ -326,26 +354,36 @@ TEST_F(OddInputs, AKeyFileOf100MegabytesFitsIn600MegabytesOrSaysItDoesNot) {
 
 // A signal that ends a headless run ends it through its normal end: the
 // outputs are written, then the process ends by the signal. The script
-// writes a text dump into a FIFO; reading it shows that the run is under
-// way, so the signal comes while the effect runs, with no wait on the clock.
+// writes text dumps into two FIFOs: reading the first shows that the run is
+// under way; the second holds the run, blocked in its write, until the
+// signal has been sent, so the run cannot end by itself first. A signal the
+// program was started with ignored (as by nohup) stays ignored: that run
+// ends by itself, when its script is used up.
 TEST_F(OddInputs, ASignalEndsAHeadlessRunWithItsOutputsWritten) {
-    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(number);
-        const std::string fifo = path("ready");
+    const struct {
+        int number;
+        bool ignoredAtStart;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const auto& [number, ignoredAtStart] : cases) {
+        SCOPED_TRACE(std::to_string(number) + (ignoredAtStart ? " ignored at start" : ""));
+        const std::string fifo = path("ready"), gate = path("gate");
         const std::string dump = path("end.txt"), shot = path("end.png");
-        fs::remove(fifo);
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        const std::vector<std::string> arguments = {KALEIDRA_BINARY,
-                                                    "--frontend",
-                                                    "headless",
-                                                    "--linger",
-                                                    "3600",
-                                                    "--keys",
-                                                    "12{Enter}{wait 1}{text " + fifo + "}",
-                                                    "--text-dump",
-                                                    dump,
-                                                    "--screenshot",
-                                                    shot};
+        for (const std::string& name : {fifo, gate}) {
+            fs::remove(name);
+            ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        }
+        const std::vector<std::string> arguments = {
+            KALEIDRA_BINARY,
+            "--frontend",
+            "headless",
+            "--linger",
+            "3600",
+            "--keys",
+            "12{Enter}{wait 1}{text " + fifo + "}{text " + gate + "}",
+            "--text-dump",
+            dump,
+            "--screenshot",
+            shot};
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -353,15 +391,21 @@ TEST_F(OddInputs, ASignalEndsAHeadlessRunWithItsOutputsWritten) {
             for (const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
+            if (ignoredAtStart) signal(number, SIG_IGN);
             execv(argv[0], argv.data());
             _exit(127);
         }
         const std::string ready = readFile(fifo);
         EXPECT_NE(ready.find("\n--\n"), std::string::npos);
         kill(child, number);
+        EXPECT_NE(readFile(gate).find("\n--\n"), std::string::npos);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+        if (ignoredAtStart) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+        }
         EXPECT_NE(readFile(dump).find("\n--\n"), std::string::npos);
         EXPECT_TRUE(readFile(shot).starts_with("\x89PNG"));
         fs::remove(dump);

@@ -61,7 +61,8 @@ constexpr const char* kOptions =
     "  0    quit, Esc or the window closed\n"
     "  1    a failure (\"Illegal function call\", \"Overflow\", ...) or a lost output\n"
     "  2    a bad command line, or no front end could start\n"
-    "  3    headless: the key script was used up while the program waited\n"
+    "  3    headless: the key script was used up while the program waited for a\n"
+    "       key, or its linger time passed after the script's last item\n"
     "  128+N  signal N ended it\n";
 
 }  // namespace

@@ -80,15 +80,20 @@ std::vector<RunOutput> outputsAtEnd(const Options& options) {
     return outputs;
 }
 
-// An output that cannot be written is a command-line error, found before
-// the run rather than after it.
-Status checkOutputTargets(const Options& options, const KeyScript& script) {
+// Every capture the run writes: at its end, or as the script reaches it.
+std::vector<RunOutput> allOutputs(const Options& options, const KeyScript& script) {
     std::vector<RunOutput> outputs = outputsAtEnd(options);
     for (const ScriptItem& item : script.items) {
         if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
             outputs.push_back({capture->kind, capture->path});
         }
     }
+    return outputs;
+}
+
+// An output that cannot be written is a command-line error, found before
+// the run rather than after it.
+Status checkOutputTargets(const std::vector<RunOutput>& outputs) {
     for (const RunOutput& output : outputs) {
         if (Status checked = checkCaptureTarget(output.kind, output.path); !checked) return checked;
     }
@@ -96,12 +101,11 @@ Status checkOutputTargets(const Options& options, const KeyScript& script) {
 }
 
 // The real front end the options ask for; nullptr for the headless one.
-Result<std::unique_ptr<Host>> openFrontEnd(const Options& options) {
-    if (options.frontend == Frontend::Headless) return std::unique_ptr<Host>();
-    const FrontendSettings settings{options.scale, options.fullscreen};
+Result<const FrontEnd*> chooseFrontEnd(const Options& options) {
+    if (options.frontend == Frontend::Headless) return nullptr;
     if (options.frontend == Frontend::Auto) {
         for (const FrontEnd& frontEnd : builtFrontEnds()) {
-            if (frontEnd.present()) return frontEnd.open(settings);
+            if (frontEnd.available()) return &frontEnd;
         }
         return Error{
             "no display and no terminal here; use --frontend headless "
@@ -112,7 +116,20 @@ Result<std::unique_ptr<Host>> openFrontEnd(const Options& options) {
     if (frontEnd == nullptr) {
         return Error{std::string("this kaleidra was built without the ") + name + " front end"};
     }
-    return frontEnd->open(settings);
+    return frontEnd;
+}
+
+// Standard output cannot carry a capture while the front end draws on it.
+Status checkStandardOutput(const FrontEnd* frontEnd, const std::vector<RunOutput>& outputs) {
+    if (frontEnd == nullptr || !frontEnd->drawsOnStandardOutput) return done();
+    for (const RunOutput& output : outputs) {
+        if (output.path == "-") {
+            return Error{"cannot write " + std::string(captureKindName(output.kind)) +
+                         " to standard output: the " + std::string(frontEnd->name) +
+                         " front end draws on it"};
+        }
+    }
+    return done();
 }
 
 MachineConfig machineConfigFor(const Options& options, bool realFrontEnd) {
@@ -148,6 +165,11 @@ int printed(const std::string& text, std::ostream& out, std::ostream& err) {
     return 1;
 }
 
+int commandLineError(const Error& error, std::ostream& err) {
+    err << "kaleidra: " << error.message << "\n";
+    return kCommandLineStatus;
+}
+
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
     const Result<Options> parsed = parseCommandLine(arguments);
@@ -163,19 +185,23 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (options.listEffects) return printed(effectListing(), out, err);
 
     Result<KeyScript> script = loadKeyScript(options);
-    Status outputsWritable = script ? checkOutputTargets(options, *script) : Status(script.error());
-    if (!outputsWritable) {
-        err << "kaleidra: " << outputsWritable.error().message << "\n";
-        return kCommandLineStatus;
+    if (!script) return commandLineError(script.error(), err);
+    const std::vector<RunOutput> outputs = allOutputs(options, *script);
+    if (Status writable = checkOutputTargets(outputs); !writable) {
+        return commandLineError(writable.error(), err);
+    }
+    const Result<const FrontEnd*> frontEnd = chooseFrontEnd(options);
+    if (!frontEnd) return commandLineError(frontEnd.error(), err);
+    if (Status free = checkStandardOutput(*frontEnd, outputs); !free) {
+        return commandLineError(free.error(), err);
     }
     // From here on a signal that ends the run ends it through its normal
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
-    Result<std::unique_ptr<Host>> realHost = openFrontEnd(options);
-    if (!realHost) {
-        err << "kaleidra: " << realHost.error().message << "\n";
-        return kCommandLineStatus;
-    }
+    Result<std::unique_ptr<Host>> realHost =
+        *frontEnd ? (*frontEnd)->open({options.scale, options.fullscreen})
+                  : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
+    if (!realHost) return commandLineError(realHost.error(), err);
 
     const bool real = *realHost != nullptr;
     // One of the two plays the script: the headless host on its virtual

@@ -177,6 +177,7 @@ Status replaceFile(std::string_view bytes, const Target& target) {
 }  // namespace
 
 Status checkOutputPath(const std::string& path) {
+    if (path.empty()) return Error{"no file name"};
     if (path == "-") return done();
     const Result<Target, int> target = resolve(path);
     if (!target) return Error{systemReason(target.error())};

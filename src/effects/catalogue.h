@@ -1,9 +1,9 @@
 #pragma once
-// Every entry of the main menu, 00 to 23, 98 and 99, in one table: what the
-// menu shows, what the dispatcher runs and stores, what the entry needs of
-// the adapter, how the random choice treats it, and how the gallery shoots
-// it. The menu, the dispatcher, the random choice, `--list-effects` and the
-// scripts that read it all take their facts from here.
+// Every entry the main menu dispatches, 00 to 23, 98 and 99 (23 is never
+// listed), in one table: what the menu shows, what the dispatcher runs and
+// stores, what the entry needs of the adapter, how the random choice treats
+// it, and how the gallery shoots it. The menu, the dispatcher, the random choice, `--list-effects`
+// and the scripts that read it all take their facts from here.
 
 #include <optional>
 #include <span>

@@ -18,16 +18,16 @@ namespace {
 
 constexpr FrontEnd kFrontEnds[] = {
 #ifdef KALEIDRA_HAS_WINDOW
-    {"window", &windowDisplayPresent, &openWindowHost},
+    {"window", &windowDisplayPresent, false, &openWindowHost},
 #endif
 #ifdef KALEIDRA_HAS_TERMINAL
-    {"terminal", &terminalPresent, &openTerminalHost},
+    {"terminal", &terminalPresent, true, &openTerminalHost},
 #endif
 #ifdef KALEIDRA_HAS_WEB
-    {"web", &webPagePresent, &openWebHost},
+    {"web", &webPagePresent, false, &openWebHost},
 #endif
     // Keeps the table an array when none is built.
-    {"", nullptr, nullptr},
+    {"", nullptr, false, nullptr},
 };
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace kaleidra {
 struct FrontEnd {
     std::string_view name;  // as `--frontend` names it
     // Whether it could run here, checked without taking anything over.
-    bool (*present)();
+    bool (*available)();
+    // It draws on standard output, which then cannot carry an output file.
+    bool drawsOnStandardOutput;
     Result<std::unique_ptr<Host>> (*open)(const FrontendSettings& settings);
 };
 

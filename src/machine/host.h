@@ -58,4 +58,27 @@ public:
     virtual double paceSlackS() const { return 0.0; }
 };
 
+// A host that passes every call on to another. Decorators (a key script
+// played in, signals served) derive from it and override only what they
+// add, so a call the port gains later is never silently left out.
+class ForwardingHost : public Host {
+public:
+    explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+    void present(const Frame& frame) override { inner_.present(frame); }
+    void pollEvents(EventSink& sink) override { inner_.pollEvents(sink); }
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override {
+        inner_.waitEvents(deadline, kind, sink);
+    }
+    double now() const override { return inner_.now(); }
+    void holdFailure(const Frame& frame) override { inner_.holdFailure(frame); }
+    double paceSlackS() const override { return inner_.paceSlackS(); }
+
+protected:
+    Host& inner() const { return inner_; }
+
+private:
+    Host& inner_;
+};
+
 }  // namespace kaleidra

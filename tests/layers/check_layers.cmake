@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Builds each probe target of the layer check: a FORBIDDEN probe includes a
 # header of a layer its own may not use and must fail to build for that
 # reason; an ALLOWED probe includes one it may use and must build.
-#   cmake -DBUILD_DIR=... -DFORBIDDEN=a;b -DALLOWED=c;d -P check_layers.cmake
+# No source includes by a relative path that starts with "..".
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DFORBIDDEN=a;b -DALLOWED=c;d -P check_layers.cmake
 set(failures "")
 foreach(probe IN LISTS FORBIDDEN ALLOWED)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${probe}
@@ -15,6 +16,15 @@ foreach(probe IN LISTS FORBIDDEN ALLOWED)
     endif()
   elseif(NOT status EQUAL 0)
     string(APPEND failures "${probe}: an allowed include did not build:\n${output}\n")
+  endif()
+endforeach()
+# A relative include would reach another layer's header past the folders
+# that keep the layers apart.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} relative REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\.")
+  if(relative)
+    string(APPEND failures "${source}: includes by a relative path: ${relative}\n")
   endif()
 endforeach()
 if(failures)

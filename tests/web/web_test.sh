@@ -13,6 +13,10 @@ command -v em-config >/dev/null || skip "no Emscripten (apt-get install emscript
 [ -x "${KALEIDRA_CHROMIUM:-/usr/bin/chromium}" ] || skip "no Chromium (apt-get install chromium)"
 command -v node >/dev/null || skip "no Node.js"
 [ -d "$here/node_modules/playwright-core" ] || skip "no test driver (npm ci in tests/web)"
+# The driver names the oldest Node.js it runs on; an older one is a skip.
+needed=$(node -p "require('$here/node_modules/playwright-core/package.json').engines.node.replace(/[^0-9.]/g, '')")
+[ "$(node -p "process.versions.node.split('.')[0] >= parseInt('$needed')")" = true ] ||
+  skip "Node.js $(node --version) is older than the test driver needs ($needed)"
 page=$("$root/scripts/build.sh" web)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

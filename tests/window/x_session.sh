@@ -56,7 +56,11 @@ poll() {
 }
 
 start_kaleidra() {
-    (cd "$work" && exec "$KALEIDRA" --frontend window "$@" >"$work/out.log" 2>&1) &
+    # A background job of a shell without job control starts with SIGINT
+    # and SIGQUIT ignored, and the program keeps what it was given ignored;
+    # the tests send those signals, so they come with their default action.
+    (cd "$work" && exec env --default-signal=INT,QUIT,HUP,TERM "$KALEIDRA" --frontend window "$@" \
+        >"$work/out.log" 2>&1) &
     app_pid=$!
     poll 10 window_id >/dev/null || { echo "FAIL: no KALEIDRA window"; cat "$work/out.log"; exit 1; }
     local id

@@ -10,21 +10,19 @@
 
 namespace kaleidra {
 
-class ScriptedHost : public Host {
+class ScriptedHost : public ForwardingHost {
 public:
     ScriptedHost(Host& host, KeyScript script);
 
-    void present(const Frame& frame) override { host_.present(frame); }
     void pollEvents(EventSink& sink) override;
     void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
-    double now() const override { return host_.now(); }
-    void holdFailure(const Frame& frame) override { host_.holdFailure(frame); }
-    double paceSlackS() const override { return host_.paceSlackS(); }
+    // While the script still has items, its keys end the hold as well as
+    // the user's.
+    void holdFailure(const Frame& frame) override;
 
     const std::vector<Error>& captureErrors() const { return player_.captureErrors(); }
 
 private:
-    Host& host_;
     ScriptPlayer player_;
 };
 

@@ -86,6 +86,15 @@ void replaceAction(int number, void (*handler)(int), int flags) {
     }
 }
 
+// A signal the program was started with ignored (nohup, a background job
+// of a shell without job control) stays ignored: whoever started it asked
+// for that.
+void catchUnlessIgnored(int number) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    replaceAction(number, onEndingSignal, SA_RESTART);
+}
+
 }  // namespace
 
 EndingSignalScope::EndingSignalScope() {
@@ -93,7 +102,7 @@ EndingSignalScope::EndingSignalScope() {
     gInScope = true;
     gCaught = 0;
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
-    for (const int number : kRunEndingSignals) replaceAction(number, onEndingSignal, SA_RESTART);
+    for (const int number : kRunEndingSignals) catchUnlessIgnored(number);
 }
 
 EndingSignalScope::~EndingSignalScope() {
@@ -113,7 +122,7 @@ EndingSignalScope::~EndingSignalScope() {
 
 void catchEndingSignal(int number) {
     KALEIDRA_INVARIANT(gInScope, "ending signals are caught within an EndingSignalScope");
-    replaceAction(number, onEndingSignal, SA_RESTART);
+    catchUnlessIgnored(number);
 }
 
 int caughtEndingSignal() { return gCaught; }
@@ -136,13 +145,13 @@ void restoreOnFaults() {
 
 void SignalEndedHost::pollEvents(EventSink& sink) {
     endIfSignalled();
-    host_.pollEvents(sink);
+    inner().pollEvents(sink);
     endIfSignalled();
 }
 
 void SignalEndedHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
     endIfSignalled();
-    host_.waitEvents(deadline, kind, sink);
+    inner().waitEvents(deadline, kind, sink);
     endIfSignalled();
 }
 

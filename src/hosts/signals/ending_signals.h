@@ -48,19 +48,12 @@ void restoreOnFaults();
 
 // A host that serves ending signals at every step and every wait; the
 // host it wraps wakes its waits on the wake descriptor or on EINTR.
-class SignalEndedHost : public Host {
+class SignalEndedHost : public ForwardingHost {
 public:
-    explicit SignalEndedHost(Host& host) : host_(host) {}
+    using ForwardingHost::ForwardingHost;
 
-    void present(const Frame& frame) override { host_.present(frame); }
     void pollEvents(EventSink& sink) override;
     void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;
-    double now() const override { return host_.now(); }
-    void holdFailure(const Frame& frame) override { host_.holdFailure(frame); }
-    double paceSlackS() const override { return host_.paceSlackS(); }
-
-private:
-    Host& host_;
 };
 
 }  // namespace kaleidra

@@ -13,7 +13,8 @@ Result<std::string> saveScreenshot(const Frame& frame) {
     std::string path = screenshotFileName(local);
     // Two shots within a second keep both: the later one gets a number.
     const std::string stem = path.substr(0, path.size() - 4);
-    for (int n = 2; std::filesystem::exists(path); ++n)
+    std::error_code unreadable;  // a folder that cannot be read: the write will say so
+    for (int n = 2; std::filesystem::exists(path, unreadable); ++n)
         path = stem + "-" + std::to_string(n) + ".png";
     if (Status written = writeCapture(CaptureKind::Screenshot, frame, path); !written) {
         return written.error();
