@@ -30,13 +30,13 @@ TEST(TerminalPicture, EveryCellShowsItsFramePixelsColour) {
     }
     Image picture;
     renderFrame(frame, picture);
-    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{});
+    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{}, true);
     // Larger, then smaller: the second is scaled into the buffer kept from
     // the first.
     for (const int cellsPerPixel : {2, 1}) {
         const int rows = frame.height * cellsPerPixel, columns = frame.width * cellsPerPixel;
-        CellGrid grid(rows, columns);
-        painter.drawSymbols(picture, Placement{0, 0, rows, columns}, grid);
+        painter.update(picture, Placement{0, 0, rows, columns});
+        const CellGrid& grid = painter.symbols();
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 const ScreenCell& cell = grid.at(row, column);

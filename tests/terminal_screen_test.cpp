@@ -27,7 +27,7 @@ struct TextScreen {
 std::string changes(const CellGrid& shown, const CellGrid& next,
                     ColourDepth depth = ColourDepth::TrueColour) {
     std::string out;
-    appendGridChanges(shown, next, depth, out);
+    appendGridChanges(shown, next, CellOutput{depth, true}, out);
     return out;
 }
 
@@ -156,10 +156,9 @@ TEST(TerminalGraphics, SymbolsKeepExactColours) {
     for (int y = 8; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) image.pixels[y * 16 + x] = pixelWord(magenta);
     }
-    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{});
-    CellGrid grid(1, 2);
-    painter.drawSymbols(image, Placement{0, 0, 1, 2}, grid);
-    for (const ScreenCell& cell : grid.cells) {
+    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{}, true);
+    painter.update(image, Placement{0, 0, 1, 2});
+    for (const ScreenCell& cell : painter.symbols().cells) {
         const bool upperHalfCyan =
             cell.glyph == U'\u2580' && cell.foreground == cyan && cell.background == magenta;
         const bool lowerHalfMagenta =

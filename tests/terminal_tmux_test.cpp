@@ -155,15 +155,29 @@ std::string plainText(const Screen& screen) {
     return text;
 }
 
+enum class Depth { Standard16, Palette256, TrueColour };
+
 // The colours of the 16 text attributes, as each colour depth writes them.
-std::string expectedColour(int index, bool trueColour) {
+std::string expectedColour(int index, Depth depth) {
     static const std::array<const char*, 16> kRgb = {
         "0,0,0",     "0,0,170",     "0,170,0",    "0,170,170",  "170,0,0",   "170,0,170",
         "170,85,0",  "170,170,170", "85,85,85",   "85,85,255",  "85,255,85", "85,255,255",
         "255,85,85", "255,85,255",  "255,255,85", "255,255,255"};
     static const std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (trueColour) return kRgb[static_cast<std::size_t>(index)];
-    return "c" + std::to_string(kSgrOrder[static_cast<std::size_t>(index & 7)] + (index & 8));
+    // The nearest of the cube (16 + 36 r + 6 g + b, levels 0 95 135 175 215
+    // 255) and the greys (232 + n, 8 + 10 n): the greys win for the two greys.
+    static const std::array<int, 16> kPalette = {16, 19,  34,  37,  124, 127, 130, 248,
+                                                 240, 63, 83, 87, 203, 207, 227, 231};
+    const auto at = static_cast<std::size_t>(index);
+    switch (depth) {
+        case Depth::TrueColour:
+            return kRgb[at];
+        case Depth::Palette256:
+            return "c" + std::to_string(kPalette[at]);
+        case Depth::Standard16:
+            break;
+    }
+    return "c" + std::to_string(kSgrOrder[at & 7] + (index & 8));
 }
 
 // The text dump the headless front end writes of the same screen: rows of
@@ -197,7 +211,7 @@ TextDump headlessDump(const std::string& keysBefore) {
 
 // The first difference between the pane and the dump, or "" when they agree
 // cell for cell. A blinking character may be in its hidden phase.
-std::string compareScreen(const Screen& screen, const TextDump& dump, bool trueColour) {
+std::string compareScreen(const Screen& screen, const TextDump& dump, Depth depth) {
     if (screen.size() < dump.characters.size()) return "too few rows";
     for (std::size_t row = 0; row < dump.characters.size(); ++row) {
         if (screen[row].size() != dump.characters[row].size()) {
@@ -213,11 +227,11 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, bool trueC
             if (cell.glyph != glyph && !(blinking && cell.glyph == " ")) {
                 return "'" + cell.glyph + "' instead of '" + glyph + "'" + where;
             }
-            if (cell.background != expectedColour((attribute >> 4) & 7, trueColour)) {
+            if (cell.background != expectedColour((attribute >> 4) & 7, depth)) {
                 return "background " + cell.background + where;
             }
             if (cell.glyph != " " &&
-                cell.foreground != expectedColour(attribute & 15, trueColour)) {
+                cell.foreground != expectedColour(attribute & 15, depth)) {
                 return "foreground " + cell.foreground + where;
             }
         }
@@ -282,12 +296,12 @@ public:
     }
 
     // Waits until the pane shows the dump; on a timeout says what differs.
-    ::testing::AssertionResult showsDump(const TextDump& dump, bool trueColour) const {
+    ::testing::AssertionResult showsDump(const TextDump& dump, Depth depth) const {
         std::string difference;
         Screen last;
         const bool same = waitFor([&] {
             last = capture();
-            difference = compareScreen(last, dump, trueColour);
+            difference = compareScreen(last, dump, depth);
             return difference.empty();
         });
         if (same) return ::testing::AssertionSuccess();
@@ -342,12 +356,12 @@ TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
     const TextDump help = headlessDump("98{Enter}");
     TmuxTerminal terminal("COLORTERM=truecolor", "--seed 7");
 
-    EXPECT_TRUE(terminal.showsDump(menu, true));
+    EXPECT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
     EXPECT_EQ(terminal.tmux("display -p -t k '#{cursor_flag} #{cursor_x},#{cursor_y}'"),
               "1 35,22\n");
 
     terminal.send("9 8 Enter");
-    EXPECT_TRUE(terminal.showsDump(help, true));
+    EXPECT_TRUE(terminal.showsDump(help, Depth::TrueColour));
 
     terminal.send("Space");
     ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
@@ -393,25 +407,33 @@ struct EndingCase {
     const char* keysOrSignal;  // keys for send-keys, or a signal's name
     bool signal;
     int status;
+    const char* term;
+    Depth depth;
 };
 
 // However the run ends, during an effect that runs until a key, the terminal
-// comes back as it was and the outputs asked for are written. The 16-colour
-// output is checked on the way.
+// comes back as it was and the outputs asked for are written. The 16- and
+// 256-colour outputs are checked on the way.
 TEST(TerminalTmux, EveryEndingRestoresTheTerminal) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     const TextDump menu = headlessDump("");
     const EndingCase cases[] = {
-        {"SIGTERM", "TERM", true, 128 + 15}, {"SIGHUP", "HUP", true, 128 + 1},
-        {"SIGINT", "INT", true, 128 + 2},    {"SIGUSR1", "USR1", true, 128 + 10},
-        {"SIGUSR2", "USR2", true, 128 + 12}, {"SIGALRM", "ALRM", true, 128 + 14},
-        {"SIGPIPE", "PIPE", true, 128 + 13}, {"SIGQUIT", "QUIT", true, 128 + 3},
-        {"Ctrl+C", "C-c", false, 130},       {"Esc", "Escape", false, 0},
+        {"SIGTERM", "TERM", true, 128 + 15, "screen", Depth::Standard16},
+        {"SIGHUP", "HUP", true, 128 + 1, "tmux-256color", Depth::Palette256},
+        {"SIGINT", "INT", true, 128 + 2, "screen", Depth::Standard16},
+        {"SIGUSR1", "USR1", true, 128 + 10, "tmux-256color", Depth::Palette256},
+        {"SIGUSR2", "USR2", true, 128 + 12, "screen", Depth::Standard16},
+        {"SIGALRM", "ALRM", true, 128 + 14, "tmux-256color", Depth::Palette256},
+        {"SIGPIPE", "PIPE", true, 128 + 13, "screen", Depth::Standard16},
+        {"SIGQUIT", "QUIT", true, 128 + 3, "tmux-256color", Depth::Palette256},
+        {"Ctrl+C", "C-c", false, 130, "tmux-256color", Depth::Palette256},
+        {"Esc", "Escape", false, 0, "screen", Depth::Standard16},
     };
     for (const EndingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TmuxTerminal terminal("-u COLORTERM", "--seed 7 --text-dump end.txt --screenshot end.png");
-        ASSERT_TRUE(terminal.showsDump(menu, false));
+        TmuxTerminal terminal("-u COLORTERM TERM=" + std::string(c.term),
+                              "--seed 7 --text-dump end.txt --screenshot end.png");
+        ASSERT_TRUE(terminal.showsDump(menu, c.depth));
         terminal.send("1 3 Enter");
         ASSERT_TRUE(
             terminal.waitFor([&] { return !containsText(terminal.capture(), "MAIN MENU"); }));
@@ -442,7 +464,7 @@ TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
     const TextDump menu = headlessDump("");
     const TextDump help = headlessDump("98{Enter}");
     TmuxTerminal terminal("COLORTERM=truecolor", "--seed 7", true);
-    ASSERT_TRUE(terminal.showsDump(menu, true));
+    ASSERT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
 
     terminal.send("C-z");
     ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "Stopped"); }))
@@ -453,9 +475,9 @@ TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
     EXPECT_EQ(terminal.file("suspended"), terminal.file("before"));
 
     terminal.send("'fg' Enter");
-    ASSERT_TRUE(terminal.showsDump(menu, true));
+    ASSERT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
     terminal.send("9 8 Enter");
-    ASSERT_TRUE(terminal.showsDump(help, true));
+    ASSERT_TRUE(terminal.showsDump(help, Depth::TrueColour));
     terminal.send("Space");
     ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
     terminal.send("Space");
@@ -474,7 +496,7 @@ TEST(TerminalTmux, PlaysAKeyScriptWithRealKeysAfterIt) {
     TmuxTerminal terminal("COLORTERM=truecolor",
                           "--seed 7 --keys '{idle}98{Enter}{idle}{text help.txt}x{idle}x'");
     ASSERT_TRUE(terminal.waitFor([&] { return !terminal.file("help.txt").empty(); }));
-    ASSERT_TRUE(terminal.showsDump(menu, true));
+    ASSERT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);

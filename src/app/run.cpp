@@ -104,12 +104,14 @@ Status checkOutputTargets(const std::vector<RunOutput>& outputs) {
 Result<const FrontEnd*> chooseFrontEnd(const Options& options) {
     if (options.frontend == Frontend::Headless) return nullptr;
     if (options.frontend == Frontend::Auto) {
+        std::string why;
         for (const FrontEnd& frontEnd : builtFrontEnds()) {
             if (frontEnd.available()) return &frontEnd;
+            if (frontEnd.absence != nullptr) why = frontEnd.absence();
         }
-        return Error{
-            "no display and no terminal here; use --frontend headless "
-            "(with --keys or --keys-file) to run without either"};
+        return Error{"no display and no terminal here" + (why.empty() ? "" : " (" + why + ")") +
+                     "; use --frontend headless (with --keys or --keys-file) to run without "
+                     "either"};
     }
     const char* name = frontendName(options.frontend);
     const FrontEnd* frontEnd = findFrontEnd(name);

@@ -18,16 +18,16 @@ namespace {
 
 constexpr FrontEnd kFrontEnds[] = {
 #ifdef KALEIDRA_HAS_WINDOW
-    {"window", &windowDisplayPresent, false, &openWindowHost},
+    {"window", &windowDisplayPresent, nullptr, false, &openWindowHost},
 #endif
 #ifdef KALEIDRA_HAS_TERMINAL
-    {"terminal", &terminalPresent, true, &openTerminalHost},
+    {"terminal", &terminalPresent, &terminalAbsence, true, &openTerminalHost},
 #endif
 #ifdef KALEIDRA_HAS_WEB
-    {"web", &webPagePresent, false, &openWebHost},
+    {"web", &webPagePresent, nullptr, false, &openWebHost},
 #endif
     // Keeps the table an array when none is built.
-    {"", nullptr, false, nullptr},
+    {"", nullptr, nullptr, false, nullptr},
 };
 
 }  // namespace

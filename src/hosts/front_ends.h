@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "hosts/presentation/front_end_settings.h"
@@ -16,6 +17,8 @@ struct FrontEnd {
     std::string_view name;  // as `--frontend` names it
     // Whether it could run here, checked without taking anything over.
     bool (*available)();
+    // Why it could not, or "" (null: the name says enough).
+    std::string (*absence)();
     // It draws on standard output, which then cannot carry an output file.
     bool drawsOnStandardOutput;
     Result<std::unique_ptr<Host>> (*open)(const FrontendSettings& settings);

@@ -1,5 +1,8 @@
 #include "hosts/terminal/capabilities.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstring>
 #include <vector>
 
@@ -8,31 +11,46 @@ namespace kaleidra {
 namespace {
 
 constexpr std::string_view kKittyQueryId = "\x1b_Gi=31;";
+constexpr std::string_view kPaletteReply = "\x1b]4;255;";
+constexpr std::string_view kStatusReply = "\x1bP1$r";
 
+// The numbers of a parameter string, `;` and `:` alike separating them;
+// empty fields (the colour space that `48:2::r:g:b` leaves out) are skipped.
 std::vector<int> numbersOf(std::string_view text) {
-    std::vector<int> numbers{0};
+    std::vector<int> numbers;
+    bool inNumber = false;
     for (char c : text) {
-        if (c == ';') {
-            numbers.push_back(0);
-        } else if (c >= '0' && c <= '9' && numbers.back() < 100000) {
-            numbers.back() = numbers.back() * 10 + (c - '0');
+        if (c >= '0' && c <= '9') {
+            if (!inNumber) numbers.push_back(0);
+            inNumber = true;
+            if (numbers.back() < 100000) numbers.back() = numbers.back() * 10 + (c - '0');
+        } else {
+            inNumber = false;
         }
     }
     return numbers;
 }
 
-}  // namespace
-
-ColourDepth colourDepthFrom(const char* colorTerm) {
-    if (colorTerm != nullptr &&
-        (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
-        return ColourDepth::TrueColour;
+// The reply to DECRQSS for SGR names the background the query set.
+bool keptTrueColour(std::string_view parameters) {
+    const std::vector<int> numbers = numbersOf(parameters);
+    const std::vector<int> wanted = {48, 2, 1, 2, 3};
+    for (std::size_t i = 0; i + wanted.size() <= numbers.size(); ++i) {
+        if (std::equal(wanted.begin(), wanted.end(), numbers.begin() + i)) return true;
     }
-    return ColourDepth::Standard16;
+    return false;
 }
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
 
 std::string capabilityQuery() {
     return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+           "\x1b]4;255;?\x1b\\"
+           "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
            "\x1b[16t"
            "\x1b[c";
 }
@@ -41,6 +59,11 @@ QueryReplies parseQueryReplies(std::string_view bytes) {
     QueryReplies replies;
     if (const auto kitty = bytes.find(kKittyQueryId); kitty != std::string_view::npos) {
         replies.kitty = bytes.substr(kitty + kKittyQueryId.size()).starts_with("OK");
+    }
+    replies.palette256 = bytes.find(kPaletteReply) != std::string_view::npos;
+    if (const auto status = bytes.find(kStatusReply); status != std::string_view::npos) {
+        const std::string_view rest = bytes.substr(status + kStatusReply.size());
+        replies.trueColour = keptTrueColour(rest.substr(0, rest.find('\x1b')));
     }
     for (std::size_t start = bytes.find("\x1b["); start != std::string_view::npos;
          start = bytes.find("\x1b[", start + 2)) {
@@ -66,6 +89,18 @@ QueryReplies parseQueryReplies(std::string_view bytes) {
     return replies;
 }
 
+ColourDepth chooseColourDepth(const char* term, const char* colorTerm,
+                              const QueryReplies& replies) {
+    const std::string_view colours = colorTerm != nullptr ? colorTerm : "";
+    if (colours == "truecolor" || colours == "24bit" || replies.trueColour) {
+        return ColourDepth::TrueColour;
+    }
+    if ((term != nullptr && endsWith(term, "256color")) || replies.palette256) {
+        return ColourDepth::Palette256;
+    }
+    return ColourDepth::Standard16;
+}
+
 PixelMethod choosePixelMethod(const QueryReplies& replies, const char* choice) {
     const std::string_view wanted = choice != nullptr ? choice : "";
     if (wanted == "symbols") return PixelMethod::Symbols;
@@ -74,6 +109,25 @@ PixelMethod choosePixelMethod(const QueryReplies& replies, const char* choice) {
     if (replies.kitty) return PixelMethod::Kitty;
     if (replies.sixel) return PixelMethod::Sixel;
     return PixelMethod::Symbols;
+}
+
+std::optional<std::string> unusableTerminal(const char* term) {
+    if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+        return "this terminal (TERM=dumb) cannot move the cursor or show colours";
+    }
+    return std::nullopt;
+}
+
+bool localeIsUtf8() {
+    // The user's locale read without making it the program's: number
+    // formatting elsewhere stays in the C locale.
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, user);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(user);
+    return utf8;
 }
 
 }  // namespace kaleidra

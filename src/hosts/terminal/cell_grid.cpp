@@ -1,6 +1,8 @@
 #include "hosts/terminal/cell_grid.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "machine/cp437.h"
@@ -26,11 +28,32 @@ constexpr std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 // Control characters would act instead of showing; they never reach the terminal.
 bool isControl(char32_t glyph) { return glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0); }
 
+// The levels of the 256-colour cube's axes.
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+int nearestCubeStep(int value) {
+    int best = 0;
+    for (int step = 1; step < 6; ++step) {
+        if (std::abs(value - kCubeLevels[step]) < std::abs(value - kCubeLevels[best])) best = step;
+    }
+    return best;
+}
+
+long squaredDistance(Rgb colour, int r, int g, int b) {
+    const long dr = colour.r - r, dg = colour.g - g, db = colour.b - b;
+    return dr * dr + dg * dg + db * db;
+}
+
 void appendColour(std::string& out, Rgb colour, bool background, ColourDepth depth) {
     if (depth == ColourDepth::TrueColour) {
         out += background ? "48;2;" : "38;2;";
         out += std::to_string(colour.r) + ';' + std::to_string(colour.g) + ';' +
                std::to_string(colour.b);
+        return;
+    }
+    if (depth == ColourDepth::Palette256) {
+        out += background ? "48;5;" : "38;5;";
+        out += std::to_string(nearestPaletteColour(colour));
         return;
     }
     const int index = nearestStandardColour(colour);
@@ -77,24 +100,66 @@ int nearestStandardColour(Rgb colour) {
 
 Rgb standardColour(int index) { return standardColours()[static_cast<std::size_t>(index & 15)]; }
 
-void appendGridChanges(const CellGrid& shown, const CellGrid& next, ColourDepth depth,
+int nearestPaletteColour(Rgb colour) {
+    // The cube is a grid, so its nearest point is the nearest level on each axis.
+    const int r = nearestCubeStep(colour.r), g = nearestCubeStep(colour.g),
+              b = nearestCubeStep(colour.b);
+    const long cubeDistance =
+        squaredDistance(colour, kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]);
+    // Greys 232..255 run from 8 to 238 in steps of 10.
+    const int mean = (colour.r + colour.g + colour.b) / 3;
+    const int grey = std::clamp((mean - 8 + 5) / 10, 0, 23);
+    const int level = 8 + 10 * grey;
+    if (squaredDistance(colour, level, level, level) < cubeDistance) return 232 + grey;
+    return 16 + 36 * r + 6 * g + b;
+}
+
+namespace {
+
+// Writes cells one after another, moving the cursor only where a cell is not
+// the one after the last.
+class CellWriter {
+public:
+    CellWriter(CellOutput output, std::string& out) : output_(output), out_(out) {}
+
+    void write(int row, int column, const ScreenCell& cell) {
+        if (row != cursorRow_ || column != cursorColumn_) {
+            out_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+            cursorRow_ = row;
+            cursorColumn_ = column;
+        }
+        appendPenChange(out_, pen_, cell, output_.depth);
+        char32_t glyph = isControl(cell.glyph) ? U' ' : cell.glyph;
+        // Callers give ASCII stand-ins; anything else left is a question mark.
+        if (!output_.utf8 && glyph >= 0x80) glyph = U'?';
+        appendUtf8(out_, glyph);
+        ++cursorColumn_;
+    }
+
+private:
+    CellOutput output_;
+    std::string& out_;
+    Pen pen_;
+    int cursorRow_ = -1;
+    int cursorColumn_ = -1;
+};
+
+}  // namespace
+
+void appendCells(const std::vector<PlacedCell>& cells, CellOutput output, std::string& out) {
+    CellWriter writer(output, out);
+    for (const PlacedCell& placed : cells) writer.write(placed.row, placed.column, placed.cell);
+}
+
+void appendGridChanges(const CellGrid& shown, const CellGrid& next, CellOutput output,
                        std::string& out) {
     const bool everything = shown.rows != next.rows || shown.columns != next.columns;
-    Pen pen;
-    int cursorRow = -1;
-    int cursorColumn = -1;
+    CellWriter writer(output, out);
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
             const ScreenCell& cell = next.at(row, column);
             if (!everything && shown.at(row, column) == cell) continue;
-            if (row != cursorRow || column != cursorColumn) {
-                out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-                cursorRow = row;
-                cursorColumn = column;
-            }
-            appendPenChange(out, pen, cell, depth);
-            appendUtf8(out, isControl(cell.glyph) ? U' ' : cell.glyph);
-            ++cursorColumn;
+            writer.write(row, column, cell);
         }
     }
 }

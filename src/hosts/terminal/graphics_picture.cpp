@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 extern char** environ;
 
@@ -27,6 +29,20 @@ Rgb colourOf(gint packed) {
                static_cast<std::uint8_t>(packed)};
 }
 
+// The pixels of `area`'s cells in a picture of whole cells.
+PixelArea pixelsOf(CellArea area, CellPixels cell) {
+    return {area.column * cell.width, area.row * cell.height, area.columns * cell.width,
+            area.rows * cell.height};
+}
+
+void copyPixels(const Image& from, PixelArea part, Image& to, int toX, int toY) {
+    for (int y = 0; y < part.height; ++y) {
+        std::memcpy(to.pixels.data() + static_cast<std::size_t>(toY + y) * to.width + toX,
+                    from.pixels.data() + static_cast<std::size_t>(part.y + y) * from.width + part.x,
+                    sizeof(std::uint32_t) * static_cast<std::size_t>(part.width));
+    }
+}
+
 }  // namespace
 
 struct GraphicsPainter::Chafa {
@@ -44,13 +60,20 @@ struct GraphicsPainter::Chafa {
         if (symbols) chafa_symbol_map_unref(symbols);
     }
 
-    ChafaCanvas* canvasFor(int columns, int rows) {
-        if (canvas && columns == canvasColumns && rows == canvasRows) return canvas;
-        if (canvas) chafa_canvas_unref(canvas);
-        chafa_canvas_config_set_geometry(config, columns, rows);
-        canvas = chafa_canvas_new(config);
-        canvasColumns = columns;
-        canvasRows = rows;
+    // The canvas for `area` of `picture`, drawn.
+    ChafaCanvas* draw(const Image& picture, PixelArea area, int columns, int rows) {
+        if (!canvas || columns != canvasColumns || rows != canvasRows) {
+            if (canvas) chafa_canvas_unref(canvas);
+            chafa_canvas_config_set_geometry(config, columns, rows);
+            canvas = chafa_canvas_new(config);
+            canvasColumns = columns;
+            canvasRows = rows;
+        }
+        const std::uint32_t* first =
+            picture.pixels.data() + static_cast<std::size_t>(area.y) * picture.width + area.x;
+        chafa_canvas_draw_all_pixels(canvas, kPixelWordType, reinterpret_cast<const guint8*>(first),
+                                     area.width, area.height,
+                                     picture.width * static_cast<int>(sizeof(std::uint32_t)));
         return canvas;
     }
 };
@@ -65,17 +88,22 @@ Placement fitPicture(int rows, int columns, double cellHeightPerWidth) {
     return centred(rows, columns, std::max(height, 1), std::max(width, 1));
 }
 
-GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
-    : chafa_(std::make_unique<Chafa>()), cell_(cell) {
+GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8)
+    : chafa_(std::make_unique<Chafa>()), method_(method), cell_(cell) {
+    // The pictures drawn at each update are small: threads would cost more
+    // in waking than they save.
+    chafa_set_n_threads(1);
     chafa_->symbols = chafa_symbol_map_new();
-    // Block elements are in every terminal font and tile without gaps.
+    // Block elements are in every terminal font and tile without gaps; a
+    // terminal that takes only ASCII gets its letters and signs.
     chafa_symbol_map_add_by_tags(
         chafa_->symbols,
-        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
-                                     CHAFA_SYMBOL_TAG_SOLID));
+        utf8 ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
+                                            CHAFA_SYMBOL_TAG_SOLID)
+             : CHAFA_SYMBOL_TAG_ASCII);
     chafa_->config = chafa_canvas_config_new();
     chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
-    // Cells take the picture's exact colours; with 16 colours the grid's
+    // Cells take the picture's exact colours; with fewer colours the grid's
     // output maps them as it maps text, so cyan is the same cyan in both.
     chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
@@ -86,53 +114,177 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell)
     chafa_canvas_config_set_work_factor(chafa_->config, 0.3f);
     if (method == PixelMethod::Symbols) {
         chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
-    } else {
-        chafa_canvas_config_set_pixel_mode(chafa_->config, method == PixelMethod::Sixel
-                                                               ? CHAFA_PIXEL_MODE_SIXELS
-                                                               : CHAFA_PIXEL_MODE_KITTY);
-        chafa_canvas_config_set_cell_geometry(chafa_->config, cell.width, cell.height);
-        ChafaTermDb* database = chafa_term_db_get_default();
-        chafa_->termInfo = chafa_term_db_detect(database, environ);
-        ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
-        chafa_term_info_supplement(chafa_->termInfo, fallback);
-        chafa_term_info_unref(fallback);
+        return;
+    }
+    chafa_canvas_config_set_pixel_mode(chafa_->config, method == PixelMethod::Sixel
+                                                           ? CHAFA_PIXEL_MODE_SIXELS
+                                                           : CHAFA_PIXEL_MODE_KITTY);
+    chafa_canvas_config_set_cell_geometry(chafa_->config, cell.width, cell.height);
+    ChafaTermDb* database = chafa_term_db_get_default();
+    chafa_->termInfo = chafa_term_db_detect(database, environ);
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
+    chafa_term_info_supplement(chafa_->termInfo, fallback);
+    chafa_term_info_unref(fallback);
+    // A kitty image goes between the cells' backgrounds and their text, so
+    // the text drawn over the picture shows.
+    const gchar* begin =
+        chafa_term_info_get_seq(chafa_->termInfo, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    if (begin != nullptr && std::string_view(begin).starts_with("\x1b_Ga=T,")) {
+        const std::string below = "\x1b_Ga=T,z=-1," + std::string(begin + 7);
+        chafa_term_info_set_seq(chafa_->termInfo, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
+                                below.c_str(), nullptr);
     }
 }
 
 GraphicsPainter::~GraphicsPainter() = default;
 
-// Handing chafa the picture at its working size keeps it from blending
-// neighbouring pixels: the emulated colours stay exact.
-void GraphicsPainter::drawOnCanvas(const Image& image, const Placement& place, CellPixels cell) {
-    scaled_.resize(place.columns * cell.width, place.rows * cell.height);
-    scaleNearest(image, scaled_.rows(), {0, 0, scaled_.width, scaled_.height});
-    ChafaCanvas* canvas = chafa_->canvasFor(place.columns, place.rows);
-    chafa_canvas_draw_all_pixels(
-        canvas, kPixelWordType, reinterpret_cast<const guint8*>(scaled_.pixels.data()),
-        scaled_.width, scaled_.height, scaled_.width * static_cast<int>(sizeof(std::uint32_t)));
+CellPixels GraphicsPainter::cellPixels() const {
+    if (method_ == PixelMethod::Symbols) return {kSymbolCellPixels, kSymbolCellPixels};
+    return cell_;
 }
 
-void GraphicsPainter::drawSymbols(const Image& image, const Placement& place, CellGrid& grid) {
-    drawOnCanvas(image, place, CellPixels{kSymbolCellPixels, kSymbolCellPixels});
-    ChafaCanvas* canvas = chafa_->canvas;
-    for (int row = 0; row < place.rows; ++row) {
-        for (int column = 0; column < place.columns; ++column) {
-            const int line = place.row + row;
-            const int at = place.column + column;
-            if (line < 0 || line >= grid.rows || at < 0 || at >= grid.columns) continue;
-            gint foreground = 0;
-            gint background = 0;
-            chafa_canvas_get_colors_at(canvas, column, row, &foreground, &background);
-            const gunichar glyph = chafa_canvas_get_char_at(canvas, column, row);
-            grid.at(line, at) = ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
-                                           colourOf(foreground), colourOf(background)};
+// Scaling the picture to whole cells with nearest pixels, before chafa
+// sees it, keeps it from blending neighbouring pixels: the emulated colours
+// stay exact.
+CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
+    const CellPixels cell = cellPixels();
+    const PixelSize size{place.columns * cell.width, place.rows * cell.height};
+    const CellArea all{0, 0, place.rows, place.columns};
+    if (!valid_ || size != PixelSize{scaled_.width, scaled_.height} ||
+        image.width != source_.width || image.height != source_.height) {
+        scaled_.resize(size.width, size.height);
+        scaleNearest(image, scaled_.rows(), {0, 0, size.width, size.height});
+        source_ = image;
+        valid_ = true;
+        if (method_ == PixelMethod::Symbols) {
+            symbols_ = CellGrid(place.rows, place.columns);
+            drawSymbols(all);
+        }
+        return all;
+    }
+    const PixelArea changed = changedArea(source_, image);
+    if (changed.empty()) return {};
+    const PixelArea target =
+        scaledArea(changed, {image.width, image.height}, {size.width, size.height});
+    if (target.empty()) return {};
+    // Whole cells, so that a cell drawn again sees all of its pixels anew.
+    const int firstColumn = target.x / cell.width;
+    const int firstRow = target.y / cell.height;
+    const int endColumn = (target.x + target.width + cell.width - 1) / cell.width;
+    const int endRow = (target.y + target.height + cell.height - 1) / cell.height;
+    const CellArea area{firstRow, firstColumn, endRow - firstRow, endColumn - firstColumn};
+    const PixelArea pixels = pixelsOf(area, cell);
+    before_.resize(pixels.width, pixels.height);
+    copyPixels(scaled_, pixels, before_, 0, 0);
+    scaleNearest(image, scaled_.rows(), pixels);
+    copyPixels(image, {0, changed.y, image.width, changed.height}, source_, 0, changed.y);
+    const CellArea redrawn = changedCells(area);
+    if (method_ == PixelMethod::Symbols && !redrawn.empty()) drawSymbols(redrawn);
+    return redrawn;
+}
+
+CellArea GraphicsPainter::changedCells(CellArea area) const {
+    const CellPixels cell = cellPixels();
+    int top = area.rows, bottom = -1, left = area.columns, right = -1;
+    for (int row = 0; row < area.rows; ++row) {
+        for (int column = 0; column < area.columns; ++column) {
+            const int x = column * cell.width;
+            bool differs = false;
+            for (int y = row * cell.height; y < (row + 1) * cell.height && !differs; ++y) {
+                const std::uint32_t* now = scaled_.pixels.data() +
+                                           static_cast<std::size_t>(area.row * cell.height + y) *
+                                               scaled_.width +
+                                           area.column * cell.width + x;
+                const std::uint32_t* then =
+                    before_.pixels.data() + static_cast<std::size_t>(y) * before_.width + x;
+                differs = std::memcmp(now, then, sizeof(std::uint32_t) * cell.width) != 0;
+            }
+            if (!differs) continue;
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, column);
+            right = std::max(right, column);
+        }
+    }
+    if (bottom < 0) return {};
+    return {area.row + top, area.column + left, bottom - top + 1, right - left + 1};
+}
+
+// Cells of one colour are plain coloured blanks. The others go to chafa in
+// rectangles: runs of such cells on a row, joined with the same run on the
+// rows below.
+void GraphicsPainter::drawSymbols(CellArea area) {
+    const CellPixels cell = cellPixels();
+    std::vector<char> mixed(static_cast<std::size_t>(area.rows * area.columns), 0);
+    for (int row = 0; row < area.rows; ++row) {
+        for (int column = 0; column < area.columns; ++column) {
+            const int x0 = (area.column + column) * cell.width;
+            const int y0 = (area.row + row) * cell.height;
+            const std::uint32_t first = scaled_.at(x0, y0);
+            bool flat = true;
+            for (int y = y0; y < y0 + cell.height && flat; ++y) {
+                const std::uint32_t* line =
+                    scaled_.pixels.data() + static_cast<std::size_t>(y) * scaled_.width + x0;
+                for (int x = 0; x < cell.width; ++x) flat &= line[x] == first;
+            }
+            if (flat) {
+                const Rgb colour = rgbOf(first);
+                symbols_.at(area.row + row, area.column + column) =
+                    ScreenCell{U' ', colour, colour};
+            } else {
+                mixed[static_cast<std::size_t>(row * area.columns + column)] = 1;
+            }
+        }
+    }
+    const auto isMixed = [&](int row, int column) {
+        return mixed[static_cast<std::size_t>(row * area.columns + column)] != 0;
+    };
+    for (int row = 0; row < area.rows; ++row) {
+        for (int column = 0; column < area.columns;) {
+            if (!isMixed(row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < area.columns && isMixed(row, end)) ++end;
+            // The same run on the rows below joins this one.
+            int endRow = row + 1;
+            const auto sameRun = [&](int below) {
+                if (column > 0 && isMixed(below, column - 1)) return false;
+                if (end < area.columns && isMixed(below, end)) return false;
+                for (int c = column; c < end; ++c) {
+                    if (!isMixed(below, c)) return false;
+                }
+                return true;
+            };
+            while (endRow < area.rows && sameRun(endRow)) ++endRow;
+            for (int r = row; r < endRow; ++r) {
+                for (int c = column; c < end; ++c)
+                    mixed[static_cast<std::size_t>(r * area.columns + c)] = 0;
+            }
+            const CellArea part{area.row + row, area.column + column, endRow - row, end - column};
+            ChafaCanvas* canvas =
+                chafa_->draw(scaled_, pixelsOf(part, cell), part.columns, part.rows);
+            for (int r = 0; r < part.rows; ++r) {
+                for (int c = 0; c < part.columns; ++c) {
+                    gint foreground = 0;
+                    gint background = 0;
+                    chafa_canvas_get_colors_at(canvas, c, r, &foreground, &background);
+                    const gunichar glyph = chafa_canvas_get_char_at(canvas, c, r);
+                    symbols_.at(part.row + r, part.column + c) =
+                        ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
+                                   colourOf(foreground), colourOf(background)};
+                }
+            }
+            column = end;
         }
     }
 }
 
-std::string GraphicsPainter::pixelImage(const Image& image, const Placement& place) {
-    drawOnCanvas(image, place, cell_);
-    GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->termInfo);
+std::string GraphicsPainter::pixelImage(CellArea area) {
+    ChafaCanvas* canvas =
+        chafa_->draw(scaled_, pixelsOf(area, cellPixels()), area.columns, area.rows);
+    GString* printed = chafa_canvas_print(canvas, chafa_->termInfo);
     std::string out(printed->str, printed->len);
     g_string_free(printed, TRUE);
     return out;

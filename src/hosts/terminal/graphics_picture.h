@@ -1,6 +1,8 @@
 #pragma once
 // Graphics modes on the terminal: the frame's pixels drawn by libchafa, as
-// block symbols in coloured cells or as a sixel or kitty image.
+// block symbols in coloured cells or as a sixel or kitty image. Only the
+// cells whose pixels changed since the last picture are drawn again, cells
+// of one colour without libchafa.
 
 #include <memory>
 #include <string>
@@ -15,27 +17,54 @@ namespace kaleidra {
 // are `cellHeightPerWidth` times as tall as wide: as large as fits, centred.
 Placement fitPicture(int rows, int columns, double cellHeightPerWidth);
 
+// Cells of the picture, counted from its top left.
+struct CellArea {
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    bool empty() const { return rows <= 0 || columns <= 0; }
+    bool operator==(const CellArea&) const = default;
+};
+
 class GraphicsPainter {
 public:
-    GraphicsPainter(PixelMethod method, CellPixels cell);
+    // `utf8` false: symbols are drawn from ASCII alone.
+    GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8);
     ~GraphicsPainter();
     GraphicsPainter(const GraphicsPainter&) = delete;
     GraphicsPainter& operator=(const GraphicsPainter&) = delete;
 
-    // `image` is the frame at its native size (renderFrame).
-    // Symbols: fills the placement's cells of `grid`.
-    void drawSymbols(const Image& image, const Placement& place, CellGrid& grid);
-    // Sixel or kitty: the image, to be written with the cursor at the
-    // placement's top left.
-    std::string pixelImage(const Image& image, const Placement& place);
+    // Takes the frame's picture at its native size (renderFrame) for a
+    // picture of `place`'s size and returns the cells whose pixels changed:
+    // all of them for a picture of another size, or after forget().
+    // Symbols: those cells of symbols() are drawn again.
+    CellArea update(const Image& image, const Placement& place);
+    // The next update draws every cell.
+    void forget() { valid_ = false; }
+
+    // Symbols: the picture's cells, rows x columns of the last placement.
+    const CellGrid& symbols() const { return symbols_; }
+    // Sixel or kitty: an image of `area` of the last picture, to be written
+    // with the cursor at the area's top left cell.
+    std::string pixelImage(CellArea area);
 
 private:
     struct Chafa;
-    void drawOnCanvas(const Image& image, const Placement& place, CellPixels cell);
+    CellPixels cellPixels() const;
+    // Cells of `area` whose pixels in scaled_ differ from those in before_
+    // (the same area's pixels before the update): their bounding area.
+    CellArea changedCells(CellArea area) const;
+    void drawSymbols(CellArea area);
 
     std::unique_ptr<Chafa> chafa_;
+    PixelMethod method_;
     CellPixels cell_;
-    Image scaled_;  // kept from picture to picture
+    bool valid_ = false;
+    Image source_;  // the last picture taken, at its native size
+    Image scaled_;  // ... scaled to whole cells, as libchafa takes it
+    Image before_;  // the part of scaled_ an update redraws, as it was
+    CellGrid symbols_;
 };
 
 }  // namespace kaleidra

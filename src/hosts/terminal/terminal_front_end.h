@@ -2,6 +2,7 @@
 // Opening the terminal front end.
 
 #include <memory>
+#include <string>
 
 #include "hosts/presentation/front_end_settings.h"
 #include "machine/host.h"
@@ -12,5 +13,7 @@ namespace kaleidra {
 // The terminal the program runs in, if standard input and output are one.
 Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings& settings);
 bool terminalPresent();
+// Why the terminal front end cannot run here, or "" when it can.
+std::string terminalAbsence();
 
 }  // namespace kaleidra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminal_session.h"
+#include "hosts/terminal/text_overlay.h"
 #include "hosts/terminal/text_screen.h"
 #include "machine/failure.h"
 
@@ -66,7 +68,7 @@ public:
                  const std::string& earlyInput)
         : session_(std::move(session)),
           capabilities_(capabilities),
-          painter_(capabilities.method, capabilities.cell),
+          painter_(capabilities.method, capabilities.cell, capabilities.output.utf8),
           start_(std::chrono::steady_clock::now()) {
         size_ = session_->size();
         session_->setDeletesKittyImages(capabilities.method == PixelMethod::Kitty);
@@ -164,9 +166,9 @@ private:
 
     void serviceScreen() {
         if (session_->takeResize()) {
+            // Cleared, so that no piece of the old picture stays.
             size_ = session_->size();
-            shown_ = CellGrid{};
-            imageDrawn_ = false;
+            clearPending_ = true;
             drawPending_ = haveFrame_;
         }
         if (haveFrame_ && blinks_ && blinkLitAt(now()) != drawnBlinkVisible_) {
@@ -179,64 +181,136 @@ private:
         drawPending_ = false;
         lastDrawS_ = now();
         const Frame& frame = kept_.frame;
-        std::string out = kBeginUpdate;
+        out_ = kBeginUpdate;
         const bool tooSmall = size_.rows < kNeededRows || size_.columns < kNeededColumns;
         const bool pixelImage = !frame.isText && capabilities_.method != PixelMethod::Symbols;
-        if (imageShown_ && (tooSmall || !pixelImage)) {
-            if (capabilities_.method == PixelMethod::Kitty) out += kDeleteKittyImages;
-            out += kClearScreen;
+        if (clearPending_ || (imageShown_ && (tooSmall || !pixelImage))) {
+            if (capabilities_.method == PixelMethod::Kitty) out_ += kDeleteKittyImages;
+            out_ += kClearScreen;
+            clearPending_ = false;
             imageShown_ = false;
             shown_ = CellGrid{};
         }
         if (tooSmall) {
-            drawCells(tooSmallGrid(size_.rows, size_.columns, kNeededRows, kNeededColumns), out);
+            drawCells(tooSmallGrid(size_.rows, size_.columns, kNeededRows, kNeededColumns));
         } else if (frame.isText) {
             drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
-            drawCells(textScreenGrid(frame, drawnBlinkVisible_, size_.rows, size_.columns), out);
+            drawCells(textScreenGrid(frame, drawnBlinkVisible_, size_.rows, size_.columns,
+                                     capabilities_.output.utf8));
             if (frame.cursorVisible) {
                 const Placement place =
                     centred(size_.rows, size_.columns, frame.textRows, frame.textColumns);
-                out += cursorTo(place.row + frame.cursorRow, place.column + frame.cursorColumn);
-                out += "\x1b[?25h";
+                out_ += cursorTo(place.row + frame.cursorRow, place.column + frame.cursorColumn);
+                out_ += "\x1b[?25h";
             }
         } else if (!pixelImage) {
-            const double aspect = size_.cell.width > 0
-                                      ? static_cast<double>(size_.cell.height) / size_.cell.width
-                                      : 2.0;
-            CellGrid grid(size_.rows, size_.columns);
-            renderFrame(frame, picture_);
-            painter_.drawSymbols(picture_, fitPicture(size_.rows, size_.columns, aspect), grid);
-            drawCells(grid, out);
+            drawSymbolPicture(frame);
         } else {
-            drawImage(frame, out);
+            drawImage(frame);
         }
-        out += kEndUpdate;
-        session_->write(out);
+        out_ += kEndUpdate;
+        session_->write(out_);
     }
 
-    void drawCells(const CellGrid& grid, std::string& out) {
-        appendGridChanges(shown_, grid, capabilities_.depth, out);
+    void drawCells(const CellGrid& grid) {
+        appendGridChanges(shown_, grid, capabilities_.output, out_);
         shown_ = grid;
     }
 
-    void drawImage(const Frame& frame, std::string& out) {
-        if (imageDrawn_ && imageVersion_ == frame.version) return;
+    // The picture's cells and the text over them, written where they changed.
+    void drawSymbolPicture(const Frame& frame) {
+        const double aspect = size_.cell.width > 0
+                                  ? static_cast<double>(size_.cell.height) / size_.cell.width
+                                  : 2.0;
+        const Placement place = fitPicture(size_.rows, size_.columns, aspect);
+        renderFrame(frame, picture_);
+        painter_.update(picture_, place);
+        if (screen_.rows != size_.rows || screen_.columns != size_.columns) {
+            screen_ = CellGrid(size_.rows, size_.columns);
+        } else {
+            std::fill(screen_.cells.begin(), screen_.cells.end(), ScreenCell{});
+        }
+        const CellGrid& symbols = painter_.symbols();
+        for (int row = 0; row < symbols.rows; ++row) {
+            std::copy_n(symbols.cells.begin() + row * symbols.columns, symbols.columns,
+                        screen_.cells.begin() + (place.row + row) * screen_.columns + place.column);
+        }
+        for (const PlacedCell& text : textOverlay(frame, place, size_.rows, size_.columns,
+                                                  capabilities_.output.utf8)) {
+            screen_.at(text.row, text.column) = text.cell;
+        }
+        drawCells(screen_);
+    }
+
+    // The part of the image whose pixels changed, or that text over it left,
+    // then the text that it covered or that is new.
+    void drawImage(const Frame& frame) {
         const CellPixels cell = capabilities_.cell;
+        const bool kitty = capabilities_.method == PixelMethod::Kitty;
         // A sixel image reaching the last row would scroll the screen.
-        const int rows = capabilities_.method == PixelMethod::Sixel ? size_.rows - 1 : size_.rows;
+        const int rows = kitty ? size_.rows : size_.rows - 1;
         const Placement place =
             fitPicture(rows, size_.columns, static_cast<double>(cell.height) / cell.width);
         if (!imageShown_) {
-            drawCells(CellGrid(size_.rows, size_.columns), out);
-        } else if (capabilities_.method == PixelMethod::Kitty) {
-            out += kDeleteKittyImages;
+            drawCells(CellGrid(size_.rows, size_.columns));
+            painter_.forget();
+            overlayShown_.clear();
         }
-        out += cursorTo(place.row, place.column);
         renderFrame(frame, picture_);
-        out += painter_.pixelImage(picture_, place);
+        CellArea redrawn = painter_.update(picture_, place);
+        std::vector<PlacedCell> overlay =
+            textOverlay(frame, place, size_.rows, size_.columns, capabilities_.output.utf8);
+        const auto inPicture = [&](const PlacedCell& text) {
+            return text.row >= place.row && text.row < place.row + place.rows &&
+                   text.column >= place.column && text.column < place.column + place.columns;
+        };
+        // Text that went away: the picture again beneath it, or a blank beside it.
+        std::vector<PlacedCell> text;
+        for (const PlacedCell& old : overlayShown_) {
+            if (std::find(overlay.begin(), overlay.end(), old) != overlay.end()) continue;
+            const bool covered =
+                std::any_of(overlay.begin(), overlay.end(), [&](const PlacedCell& now) {
+                    return now.row == old.row && now.column == old.column;
+                });
+            if (covered) continue;
+            if (inPicture(old)) {
+                redrawn = unite(redrawn, CellArea{old.row - place.row, old.column - place.column,
+                                                  1, 1});
+            } else {
+                text.push_back({old.row, old.column, ScreenCell{}});
+            }
+        }
+        if (kitty && !redrawn.empty()) {
+            // Kitty keeps every image placed: the picture is replaced whole.
+            redrawn = CellArea{0, 0, place.rows, place.columns};
+            out_ += kDeleteKittyImages;
+        }
+        if (!redrawn.empty()) {
+            out_ += cursorTo(place.row + redrawn.row, place.column + redrawn.column);
+            out_ += painter_.pixelImage(redrawn);
+        }
+        const auto inRedrawn = [&](const PlacedCell& placed) {
+            const int row = placed.row - place.row, column = placed.column - place.column;
+            return !redrawn.empty() && row >= redrawn.row && row < redrawn.row + redrawn.rows &&
+                   column >= redrawn.column && column < redrawn.column + redrawn.columns;
+        };
+        for (const PlacedCell& now : overlay) {
+            const bool shownBefore =
+                std::find(overlayShown_.begin(), overlayShown_.end(), now) != overlayShown_.end();
+            if (!shownBefore || (!kitty && inRedrawn(now))) text.push_back(now);
+        }
+        appendCells(text, capabilities_.output, out_);
+        overlayShown_ = std::move(overlay);
         imageShown_ = true;
-        imageDrawn_ = true;
-        imageVersion_ = frame.version;
+    }
+
+    static CellArea unite(CellArea a, CellArea b) {
+        if (a.empty()) return b;
+        if (b.empty()) return a;
+        const int top = std::min(a.row, b.row), left = std::min(a.column, b.column);
+        const int bottom = std::max(a.row + a.rows, b.row + b.rows);
+        const int right = std::max(a.column + a.columns, b.column + b.columns);
+        return {top, left, bottom - top, right - left};
     }
 
     std::unique_ptr<TerminalSession> session_;
@@ -255,18 +329,21 @@ private:
     bool drawPending_ = false;
     bool drawnBlinkVisible_ = true;
     double lastDrawS_ = -kForever;
-    CellGrid shown_;
-    bool imageShown_ = false;  // a sixel or kitty image is on the screen
-    bool imageDrawn_ = false;  // ... and it shows imageVersion_ at the current size
-    std::uint64_t imageVersion_ = 0;
+    std::string out_;   // what one draw writes, its buffer kept
+    CellGrid shown_;    // what the terminal shows, as cells
+    CellGrid screen_;   // the next screen of a symbols picture, its buffer kept
+    bool clearPending_ = false;  // the next draw starts on a cleared screen
+    bool imageShown_ = false;    // a sixel or kitty image is on the screen
+    std::vector<PlacedCell> overlayShown_;  // the text written over it
 };
 
 // Asks the terminal what it can do, waiting a moment at most for answers.
 // Keys typed meanwhile are kept in `input` with the answers, which the key
 // decoder skips.
-TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input) {
+TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input,
+                                        bool utf8) {
     TerminalCapabilities capabilities;
-    capabilities.depth = colourDepthFrom(std::getenv("COLORTERM"));
+    capabilities.output.utf8 = utf8;
     session.write(capabilityQuery());
     const auto start = std::chrono::steady_clock::now();
     QueryReplies replies;
@@ -279,6 +356,8 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
         replies = parseQueryReplies(input);
         if (replies.complete) break;
     }
+    capabilities.output.depth =
+        chooseColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"), replies);
     capabilities.method = choosePixelMethod(replies, std::getenv("KALEIDRA_GRAPHICS"));
     capabilities.cell = replies.cell;
     if (capabilities.cell.width <= 0) capabilities.cell = session.size().cell;
@@ -290,18 +369,34 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
 }  // namespace
 
 Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings&) {
+    if (const std::string absence = terminalAbsence(); !absence.empty()) {
+        return Error{absence + "; use --frontend headless (with --keys or --keys-file) to run "
+                               "without a terminal"};
+    }
     Result<std::unique_ptr<TerminalSession>> session = TerminalSession::open();
     if (!session) return session.error();
+    const bool utf8 = localeIsUtf8();
+    if (!utf8) {
+        // Said before the screen is taken over, so it is still there after the run.
+        std::fputs(
+            "kaleidra: the locale's character set is not UTF-8, so the terminal shows ASCII "
+            "only\n",
+            stderr);
+    }
     std::string input;
-    const TerminalCapabilities capabilities = detectCapabilities(**session, input);
+    const TerminalCapabilities capabilities = detectCapabilities(**session, input, utf8);
     return std::unique_ptr<Host>(
         std::make_unique<TerminalHost>(std::move(*session), capabilities, input));
 }
 
-bool terminalPresent() {
-    const char* term = std::getenv("TERM");
-    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !dumb;
+bool terminalPresent() { return terminalAbsence().empty(); }
+
+std::string terminalAbsence() {
+    const bool input = isatty(STDIN_FILENO), output = isatty(STDOUT_FILENO);
+    if (!input && !output) return "standard input and output are not a terminal";
+    if (!input) return "standard input is not a terminal";
+    if (!output) return "standard output is not a terminal";
+    return unusableTerminal(std::getenv("TERM")).value_or("");
 }
 
 }  // namespace kaleidra

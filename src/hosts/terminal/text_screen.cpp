@@ -1,12 +1,36 @@
 #include "hosts/terminal/text_screen.h"
 
 #include <string>
+#include <string_view>
 
 #include "machine/cp437.h"
 
 namespace kaleidra {
 
-CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns) {
+namespace {
+
+// Codes 1-31, 127 and 128-255 in ASCII, each the nearest look-alike.
+constexpr std::string_view kLowStandIns = " oo****..oomfdd*><|!PS_|^v><L-^v";
+constexpr std::string_view kHighStandIns =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"  // 128-175: letters, signs
+    ".:#|++++++|+++++++++-++++++++=+++++++++++++"  // 176-218: shades, box lines
+    "#####"                                             // 219-223: blocks
+    "aBGpSsutFTOd8fen=+><()/~o..Vn2# ";                 // 224-255: Greek, maths
+static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
+
+}  // namespace
+
+char32_t terminalGlyph(std::uint8_t code, bool utf8) {
+    if (code == 0) return U' ';
+    if (utf8) return cp437ToUnicode(code);
+    if (code < 32) return static_cast<char32_t>(kLowStandIns[code]);
+    if (code == 127) return U'^';
+    if (code < 128) return code;
+    return static_cast<char32_t>(kHighStandIns[code - 128]);
+}
+
+CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns,
+                        bool utf8) {
     CellGrid grid(rows, columns);
     const Placement place = centred(rows, columns, frame.textRows, frame.textColumns);
     for (int row = 0; row < frame.textRows; ++row) {
@@ -19,7 +43,7 @@ CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int col
             cell.foreground = frame.palette[textForeground(source.attribute)];
             cell.background = frame.palette[textBackground(source.attribute)];
             const bool hidden = textBlinks(source.attribute) && !blinkVisible;
-            cell.glyph = source.code == 0 || hidden ? U' ' : cp437ToUnicode(source.code);
+            cell.glyph = hidden ? U' ' : terminalGlyph(source.code, utf8);
         }
     }
     return grid;

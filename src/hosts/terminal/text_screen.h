@@ -7,8 +7,13 @@
 
 namespace kaleidra {
 
+// The CP437 character as the terminal shows it: its Unicode glyph, or with
+// `utf8` false an ASCII stand-in (box lines as + - | =, blocks as #).
+char32_t terminalGlyph(std::uint8_t code, bool utf8);
+
 // In the hidden blink phase, blinking characters show only their background.
-CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns);
+CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns,
+                        bool utf8 = true);
 
 // What a terminal too small for the screen shows until it is resized.
 CellGrid tooSmallGrid(int rows, int columns, int neededRows, int neededColumns);
