@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "hosts/presentation/blink_phase.h"
@@ -25,9 +26,9 @@ struct TextScreen {
 };
 
 std::string changes(const CellGrid& shown, const CellGrid& next,
-                    ColourDepth depth = ColourDepth::TrueColour) {
+                    ColourDepth depth = ColourDepth::TrueColour, bool utf8 = true) {
     std::string out;
-    appendGridChanges(shown, next, CellOutput{depth, true}, out);
+    appendGridChanges(shown, next, CellOutput{depth, utf8}, out);
     return out;
 }
 
@@ -72,6 +73,53 @@ TEST(TerminalGrid, StandardColoursUseTheirSgrCodes) {
     EXPECT_EQ(nearestStandardColour(Rgb{160, 20, 10}), 4);
     EXPECT_EQ(nearestStandardColour(Rgb{180, 90, 10}), 6);
     EXPECT_EQ(nearestStandardColour(Rgb{100, 100, 100}), 8);
+}
+
+// The 256-colour palette's colours 16..255 as xterm defines them.
+Rgb paletteColour(int index) {
+    if (index >= 232) {
+        const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+        return {level, level, level};
+    }
+    const int cube = index - 16;
+    const auto level = [](int step) {
+        return static_cast<std::uint8_t>(step ? 55 + 40 * step : 0);
+    };
+    return {level(cube / 36), level(cube / 6 % 6), level(cube % 6)};
+}
+
+long distance(Rgb a, Rgb b) {
+    const long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+TEST(TerminalGrid, PaletteColoursAreTheNearestOfTheFixed240) {
+    for (int r = 0; r < 256; r += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 15) {
+                const Rgb colour{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b)};
+                long best = distance(colour, paletteColour(16));
+                for (int index = 17; index < 256; ++index)
+                    best = std::min(best, distance(colour, paletteColour(index)));
+                const int chosen = nearestPaletteColour(colour);
+                ASSERT_TRUE(chosen >= 16 && chosen < 256);
+                EXPECT_EQ(distance(colour, paletteColour(chosen)), best)
+                    << r << "," << g << "," << b;
+            }
+        }
+    }
+    CellGrid next(1, 1, ScreenCell{U'a', Rgb{170, 85, 0}, Rgb{}});
+    EXPECT_EQ(changes(CellGrid{}, next, ColourDepth::Palette256),
+              "\x1b[1;1H\x1b[38;5;130;48;5;16ma");
+}
+
+TEST(TerminalGrid, AsciiOutputWritesNothingElse) {
+    CellGrid next(1, 3, ScreenCell{U'x', Rgb{}, Rgb{}});
+    next.at(0, 1).glyph = U'\u2580';
+    next.at(0, 2).glyph = U'\u00e9';
+    const std::string out = changes(CellGrid{}, next, ColourDepth::Standard16, false);
+    EXPECT_EQ(out.substr(out.size() - 3), "x??");
 }
 
 TEST(TerminalTextScreen, MapsCellsGlyphsAndColours) {

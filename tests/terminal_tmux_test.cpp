@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -166,7 +167,7 @@ std::string expectedColour(int index, Depth depth) {
     static const std::array<int, 8> kSgrOrder = {0, 4, 2, 6, 1, 5, 3, 7};
     // The nearest of the cube (16 + 36 r + 6 g + b, levels 0 95 135 175 215
     // 255) and the greys (232 + n, 8 + 10 n): the greys win for the two greys.
-    static const std::array<int, 16> kPalette = {16, 19,  34,  37,  124, 127, 130, 248,
+    static const std::array<int, 16> kPalette = {16,  19, 34, 37, 124, 127, 130, 248,
                                                  240, 63, 83, 87, 203, 207, 227, 231};
     const auto at = static_cast<std::size_t>(index);
     switch (depth) {
@@ -230,8 +231,7 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, Depth dept
             if (cell.background != expectedColour((attribute >> 4) & 7, depth)) {
                 return "background " + cell.background + where;
             }
-            if (cell.glyph != " " &&
-                cell.foreground != expectedColour(attribute & 15, depth)) {
+            if (cell.glyph != " " && cell.foreground != expectedColour(attribute & 15, depth)) {
                 return "foreground " + cell.foreground + where;
             }
         }
@@ -242,16 +242,20 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, Depth dept
 class TmuxTerminal {
 public:
     // With `jobControl` the run is a job of an interactive shell, which
-    // Ctrl+Z can stop and `fg` continue.
+    // Ctrl+Z can stop and `fg` continue. With `recordOutput` every byte the
+    // program writes to the terminal is kept in file("output").
     TmuxTerminal(const std::string& environment, const std::string& arguments,
-                 bool jobControl = false) {
+                 bool jobControl = false, bool recordOutput = false) {
         static int counter = 0;
         socket_ = "kaleidra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         folder_ = std::filesystem::temp_directory_path() / socket_;
         std::filesystem::create_directories(folder_);
         const std::string f = folder_.string();
         std::ofstream script(folder_ / "run.sh");
-        script << "cd " << quoted(f) << "\n"
+        script << "cd " << quoted(f)
+               << "\n"
+               // The test may first have the pane's output copied (recordOutput).
+               << "while [ ! -e go ]; do sleep 0.01; done\n"
                << "stty -g > before\n"
                << "env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
                << quoted(KALEIDRA_BINARY) << " " << arguments << "\n"
@@ -267,6 +271,9 @@ public:
             "start-server \\; set -g status off \\; "
             "new-session -d -x 80 -y 25 -s k -c " +
             quoted(f) + " " + quoted(jobControl ? "env PS1='$ ' bash --norc --noprofile -i" : run));
+        if (recordOutput)
+            tmux("pipe-pane -t k " + quoted("cat > " + (folder_ / "output").string()));
+        std::ofstream(folder_ / "go").close();
         if (jobControl) tmux("send-keys -t k -l " + quoted(run) + " \\; send-keys -t k Enter");
     }
 
@@ -502,6 +509,94 @@ TEST(TerminalTmux, PlaysAKeyScriptWithRealKeysAfterIt) {
     EXPECT_EQ(terminal.status(), 0);
     EXPECT_NE(terminal.file("help.txt").find("K A L E I D R A - HELP PAGE 1"), std::string::npos);
     terminal.expectRestored();
+}
+
+// A prompt printed in a graphics mode reads off the screen in block symbols:
+// it is drawn as terminal characters over the picture.
+TEST(TerminalTmux, GraphicsPromptReadsInBlockSymbols) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal("KALEIDRA_GRAPHICS=symbols COLORTERM=truecolor", "--seed 7");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("2 1 Enter");
+    ASSERT_TRUE(terminal.waitFor([&] {
+        return containsText(terminal.capture(), "Size in pixels:");
+    })) << plainText(terminal.capture());
+    terminal.send("1 0 0 Enter");
+    EXPECT_TRUE(terminal.waitFor([&] {
+        return containsText(terminal.capture(), "Size in pixels:100");
+    })) << plainText(terminal.capture());
+    terminal.send("Escape");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+}
+
+// Under a locale that is not UTF-8 every byte written is ASCII: the menu's
+// lines, the help's frames and the galaxy's picture included; the program
+// says so once.
+TEST(TerminalTmux, NonUtf8LocaleWritesAsciiOnly) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal("LC_ALL=C KALEIDRA_GRAPHICS=symbols", "--seed 7", false, true);
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("9 8 Enter");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 1"); }));
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    terminal.send("Space");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("0 0 Enter y");
+    ASSERT_TRUE(terminal.waitForEnd());
+    terminal.expectRestored();
+    TmuxTerminal galaxy("LC_ALL=C KALEIDRA_GRAPHICS=symbols", "--seed 7 --keys '{idle}12{Enter}'",
+                        false, true);
+    ASSERT_TRUE(galaxy.waitFor([&] { return containsText(galaxy.capture(), "MAIN MENU"); }));
+    galaxy.send("Escape");
+    ASSERT_TRUE(galaxy.waitForEnd());
+    for (const TmuxTerminal* run : {&terminal, &galaxy}) {
+        const std::string output = run->file("output");
+        ASSERT_FALSE(output.empty());
+        const auto wide = std::find_if(output.begin(), output.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        EXPECT_EQ(wide, output.end())
+            << "byte " << (wide - output.begin()) << " of " << output.size() << " is not ASCII";
+        std::size_t notes = 0;
+        for (std::size_t at = output.find("not UTF-8"); at != std::string::npos;
+             at = output.find("not UTF-8", at + 1))
+            ++notes;
+        EXPECT_EQ(notes, 1u);
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* environment;
+    const char* arguments;
+    const char* message;
+};
+
+// A terminal the front end cannot use ends the run at once with status 2 and
+// a message that says why and names the headless front end.
+TEST(TerminalTmux, UnusableTerminalIsACommandLineError) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const RefusalCase cases[] = {
+        {"TERM=dumb", "TERM=dumb", "--frontend terminal", "TERM=dumb"},
+        {"TERM=dumb, auto", "-u DISPLAY -u WAYLAND_DISPLAY TERM=dumb", "", "TERM=dumb"},
+        {"output redirected", "", "--frontend terminal > redirected",
+         "standard output is not a terminal"},
+        {"input redirected", "", "--frontend terminal < /dev/null",
+         "standard input is not a terminal"},
+        {"output redirected, auto", "-u DISPLAY -u WAYLAND_DISPLAY", "> redirected",
+         "standard output is not a terminal"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxTerminal terminal(c.environment, c.arguments);
+        ASSERT_TRUE(terminal.waitForEnd());
+        EXPECT_EQ(terminal.status(), 2);
+        const std::string screen = plainText(terminal.capture());
+        EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+        EXPECT_NE(screen.find("--frontend headless"), std::string::npos) << screen;
+    }
 }
 
 }  // namespace

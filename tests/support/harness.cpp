@@ -33,15 +33,24 @@ std::string FrameCopy::rowText(int row) const {
     return text;
 }
 
-std::string FrameCopy::textDump() const {
+Frame FrameCopy::view() const {
     Frame frame;
     frame.mode = mode;
     frame.isText = isText;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels = pixels.empty() ? nullptr : pixels.data();
+    frame.palette = palette;
     frame.textRows = rows;
     frame.textColumns = columns;
     frame.cells = cells.data();
-    return formatTextDump(frame);
+    frame.cursorVisible = cursorVisible;
+    frame.cursorRow = cursorRow - 1;
+    frame.cursorColumn = cursorColumn - 1;
+    return frame;
 }
+
+std::string FrameCopy::textDump() const { return formatTextDump(view()); }
 
 long FrameCopy::count(std::uint8_t attribute) const {
     long n = 0;

@@ -29,6 +29,8 @@ struct FrameCopy {
     double timeS = 0;                     // on the time line, when it was taken
 
     static FrameCopy of(const Frame& frame, double timeS);
+    // A frame that shows this copy, valid while the copy lives.
+    Frame view() const;
     std::uint8_t at(int x, int y) const { return pixels[y * width + x]; }
     TextCell cell(int row, int column) const {
         return cells[(row - 1) * columns + (column - 1)];

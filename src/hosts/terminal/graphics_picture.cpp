@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "hosts/terminal/pixel_image.h"
 
 namespace kaleidra {
 
@@ -17,6 +17,10 @@ namespace {
 
 // Chafa matches symbols on an 8x8 grid per cell.
 constexpr int kSymbolCellPixels = 8;
+
+// Sixels paint bands of six rows: an image's last band may reach up to five
+// rows below it, into the picture or the black kept under it.
+constexpr int kSixelBand = 6;
 
 // A pixel word's bytes in memory order, its alpha always opaque.
 constexpr ChafaPixelType kPixelWordType = std::endian::native == std::endian::little
@@ -48,14 +52,12 @@ void copyPixels(const Image& from, PixelArea part, Image& to, int toX, int toY) 
 struct GraphicsPainter::Chafa {
     ChafaSymbolMap* symbols = nullptr;
     ChafaCanvasConfig* config = nullptr;
-    ChafaTermInfo* termInfo = nullptr;
     ChafaCanvas* canvas = nullptr;
     int canvasColumns = 0;
     int canvasRows = 0;
 
     ~Chafa() {
         if (canvas) chafa_canvas_unref(canvas);
-        if (termInfo) chafa_term_info_unref(termInfo);
         if (config) chafa_canvas_config_unref(config);
         if (symbols) chafa_symbol_map_unref(symbols);
     }
@@ -89,18 +91,21 @@ Placement fitPicture(int rows, int columns, double cellHeightPerWidth) {
 }
 
 GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8)
-    : chafa_(std::make_unique<Chafa>()), method_(method), cell_(cell) {
+    : method_(method), cell_(cell) {
+    if (method != PixelMethod::Symbols) return;
+    chafa_ = std::make_unique<Chafa>();
     // The pictures drawn at each update are small: threads would cost more
     // in waking than they save.
     chafa_set_n_threads(1);
     chafa_->symbols = chafa_symbol_map_new();
-    // Block elements are in every terminal font and tile without gaps; a
-    // terminal that takes only ASCII gets its letters and signs.
+    // Block elements are in every terminal font and tile without gaps. A
+    // terminal that takes only ASCII gets coloured blanks: its letters and
+    // signs as pictures read as noise.
     chafa_symbol_map_add_by_tags(
         chafa_->symbols,
         utf8 ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
                                             CHAFA_SYMBOL_TAG_SOLID)
-             : CHAFA_SYMBOL_TAG_ASCII);
+             : CHAFA_SYMBOL_TAG_SPACE);
     chafa_->config = chafa_canvas_config_new();
     chafa_canvas_config_set_symbol_map(chafa_->config, chafa_->symbols);
     // Cells take the picture's exact colours; with fewer colours the grid's
@@ -112,28 +117,7 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8)
     chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
     chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
     chafa_canvas_config_set_work_factor(chafa_->config, 0.3f);
-    if (method == PixelMethod::Symbols) {
-        chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
-        return;
-    }
-    chafa_canvas_config_set_pixel_mode(chafa_->config, method == PixelMethod::Sixel
-                                                           ? CHAFA_PIXEL_MODE_SIXELS
-                                                           : CHAFA_PIXEL_MODE_KITTY);
-    chafa_canvas_config_set_cell_geometry(chafa_->config, cell.width, cell.height);
-    ChafaTermDb* database = chafa_term_db_get_default();
-    chafa_->termInfo = chafa_term_db_detect(database, environ);
-    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
-    chafa_term_info_supplement(chafa_->termInfo, fallback);
-    chafa_term_info_unref(fallback);
-    // A kitty image goes between the cells' backgrounds and their text, so
-    // the text drawn over the picture shows.
-    const gchar* begin =
-        chafa_term_info_get_seq(chafa_->termInfo, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-    if (begin != nullptr && std::string_view(begin).starts_with("\x1b_Ga=T,")) {
-        const std::string below = "\x1b_Ga=T,z=-1," + std::string(begin + 7);
-        chafa_term_info_set_seq(chafa_->termInfo, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
-                                below.c_str(), nullptr);
-    }
+    chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);
 }
 
 GraphicsPainter::~GraphicsPainter() = default;
@@ -150,10 +134,13 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     const CellPixels cell = cellPixels();
     const PixelSize size{place.columns * cell.width, place.rows * cell.height};
     const CellArea all{0, 0, place.rows, place.columns};
-    if (!valid_ || size != PixelSize{scaled_.width, scaled_.height} ||
-        image.width != source_.width || image.height != source_.height) {
-        scaled_.resize(size.width, size.height);
-        scaleNearest(image, scaled_.rows(), {0, 0, size.width, size.height});
+    if (!valid_ || size != pictureSize_ || image.width != source_.width ||
+        image.height != source_.height) {
+        pictureSize_ = size;
+        scaled_.resize(size.width, size.height + kSixelBand);
+        std::fill(scaled_.pixels.begin() + static_cast<std::ptrdiff_t>(size.width) * size.height,
+                  scaled_.pixels.end(), pixelWord(Rgb{}));
+        scaleNearest(image, pictureRows(), {0, 0, size.width, size.height});
         source_ = image;
         valid_ = true;
         if (method_ == PixelMethod::Symbols) {
@@ -176,7 +163,7 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     const PixelArea pixels = pixelsOf(area, cell);
     before_.resize(pixels.width, pixels.height);
     copyPixels(scaled_, pixels, before_, 0, 0);
-    scaleNearest(image, scaled_.rows(), pixels);
+    scaleNearest(image, pictureRows(), pixels);
     copyPixels(image, {0, changed.y, image.width, changed.height}, source_, 0, changed.y);
     const CellArea redrawn = changedCells(area);
     if (method_ == PixelMethod::Symbols && !redrawn.empty()) drawSymbols(redrawn);
@@ -191,10 +178,10 @@ CellArea GraphicsPainter::changedCells(CellArea area) const {
             const int x = column * cell.width;
             bool differs = false;
             for (int y = row * cell.height; y < (row + 1) * cell.height && !differs; ++y) {
-                const std::uint32_t* now = scaled_.pixels.data() +
-                                           static_cast<std::size_t>(area.row * cell.height + y) *
-                                               scaled_.width +
-                                           area.column * cell.width + x;
+                const std::uint32_t* now =
+                    scaled_.pixels.data() +
+                    static_cast<std::size_t>(area.row * cell.height + y) * scaled_.width +
+                    area.column * cell.width + x;
                 const std::uint32_t* then =
                     before_.pixels.data() + static_cast<std::size_t>(y) * before_.width + x;
                 differs = std::memcmp(now, then, sizeof(std::uint32_t) * cell.width) != 0;
@@ -281,13 +268,14 @@ void GraphicsPainter::drawSymbols(CellArea area) {
     }
 }
 
+PixelRows GraphicsPainter::pictureRows() {
+    return {scaled_.pixels.data(), pictureSize_.width, pictureSize_.height, scaled_.width};
+}
+
 std::string GraphicsPainter::pixelImage(CellArea area) {
-    ChafaCanvas* canvas =
-        chafa_->draw(scaled_, pixelsOf(area, cellPixels()), area.columns, area.rows);
-    GString* printed = chafa_canvas_print(canvas, chafa_->termInfo);
-    std::string out(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    return out;
+    const PixelArea pixels = pixelsOf(area, cellPixels());
+    if (method_ == PixelMethod::Sixel) return sixelImage(scaled_, pixels);
+    return kittyImage(scaled_, pixels, area.columns, area.rows);
 }
 
 }  // namespace kaleidra

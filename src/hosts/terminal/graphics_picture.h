@@ -1,6 +1,6 @@
 #pragma once
-// Graphics modes on the terminal: the frame's pixels drawn by libchafa, as
-// block symbols in coloured cells or as a sixel or kitty image. Only the
+// Graphics modes on the terminal: the frame's pixels as block symbols in
+// coloured cells (by libchafa) or as a sixel or kitty image. Only the
 // cells whose pixels changed since the last picture are drawn again, cells
 // of one colour without libchafa.
 
@@ -46,12 +46,15 @@ public:
     // Symbols: the picture's cells, rows x columns of the last placement.
     const CellGrid& symbols() const { return symbols_; }
     // Sixel or kitty: an image of `area` of the last picture, to be written
-    // with the cursor at the area's top left cell.
+    // with the cursor at the area's top left cell. A sixel image may paint
+    // up to five pixel rows more: the top of the cells below, as they are.
     std::string pixelImage(CellArea area);
 
 private:
     struct Chafa;
     CellPixels cellPixels() const;
+    // scaled_ without the black rows kept below the picture.
+    PixelRows pictureRows();
     // Cells of `area` whose pixels in scaled_ differ from those in before_
     // (the same area's pixels before the update): their bounding area.
     CellArea changedCells(CellArea area) const;
@@ -62,7 +65,8 @@ private:
     CellPixels cell_;
     bool valid_ = false;
     Image source_;  // the last picture taken, at its native size
-    Image scaled_;  // ... scaled to whole cells, as libchafa takes it
+    Image scaled_;  // ... scaled to whole cells, as libchafa takes it, black below
+    PixelSize pictureSize_;
     Image before_;  // the part of scaled_ an update redraws, as it was
     CellGrid symbols_;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -219,9 +219,8 @@ private:
 
     // The picture's cells and the text over them, written where they changed.
     void drawSymbolPicture(const Frame& frame) {
-        const double aspect = size_.cell.width > 0
-                                  ? static_cast<double>(size_.cell.height) / size_.cell.width
-                                  : 2.0;
+        const double aspect =
+            size_.cell.width > 0 ? static_cast<double>(size_.cell.height) / size_.cell.width : 2.0;
         const Placement place = fitPicture(size_.rows, size_.columns, aspect);
         renderFrame(frame, picture_);
         painter_.update(picture_, place);
@@ -235,8 +234,8 @@ private:
             std::copy_n(symbols.cells.begin() + row * symbols.columns, symbols.columns,
                         screen_.cells.begin() + (place.row + row) * screen_.columns + place.column);
         }
-        for (const PlacedCell& text : textOverlay(frame, place, size_.rows, size_.columns,
-                                                  capabilities_.output.utf8)) {
+        for (const PlacedCell& text :
+             textOverlay(frame, place, size_.rows, size_.columns, capabilities_.output.utf8)) {
             screen_.at(text.row, text.column) = text.cell;
         }
         drawCells(screen_);
@@ -274,8 +273,8 @@ private:
                 });
             if (covered) continue;
             if (inPicture(old)) {
-                redrawn = unite(redrawn, CellArea{old.row - place.row, old.column - place.column,
-                                                  1, 1});
+                redrawn =
+                    unite(redrawn, CellArea{old.row - place.row, old.column - place.column, 1, 1});
             } else {
                 text.push_back({old.row, old.column, ScreenCell{}});
             }
@@ -289,10 +288,13 @@ private:
             out_ += cursorTo(place.row + redrawn.row, place.column + redrawn.column);
             out_ += painter_.pixelImage(redrawn);
         }
+        // A sixel image's last band reaches into the row below it.
+        const int reach = kitty ? 0 : 1;
         const auto inRedrawn = [&](const PlacedCell& placed) {
             const int row = placed.row - place.row, column = placed.column - place.column;
-            return !redrawn.empty() && row >= redrawn.row && row < redrawn.row + redrawn.rows &&
-                   column >= redrawn.column && column < redrawn.column + redrawn.columns;
+            return !redrawn.empty() && row >= redrawn.row &&
+                   row < redrawn.row + redrawn.rows + reach && column >= redrawn.column &&
+                   column < redrawn.column + redrawn.columns;
         };
         for (const PlacedCell& now : overlay) {
             const bool shownBefore =
@@ -329,19 +331,18 @@ private:
     bool drawPending_ = false;
     bool drawnBlinkVisible_ = true;
     double lastDrawS_ = -kForever;
-    std::string out_;   // what one draw writes, its buffer kept
-    CellGrid shown_;    // what the terminal shows, as cells
-    CellGrid screen_;   // the next screen of a symbols picture, its buffer kept
-    bool clearPending_ = false;  // the next draw starts on a cleared screen
-    bool imageShown_ = false;    // a sixel or kitty image is on the screen
+    std::string out_;                       // what one draw writes, its buffer kept
+    CellGrid shown_;                        // what the terminal shows, as cells
+    CellGrid screen_;                       // the next screen of a symbols picture, its buffer kept
+    bool clearPending_ = false;             // the next draw starts on a cleared screen
+    bool imageShown_ = false;               // a sixel or kitty image is on the screen
     std::vector<PlacedCell> overlayShown_;  // the text written over it
 };
 
 // Asks the terminal what it can do, waiting a moment at most for answers.
 // Keys typed meanwhile are kept in `input` with the answers, which the key
 // decoder skips.
-TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input,
-                                        bool utf8) {
+TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input, bool utf8) {
     TerminalCapabilities capabilities;
     capabilities.output.utf8 = utf8;
     session.write(capabilityQuery());
@@ -370,8 +371,9 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
 
 Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings&) {
     if (const std::string absence = terminalAbsence(); !absence.empty()) {
-        return Error{absence + "; use --frontend headless (with --keys or --keys-file) to run "
-                               "without a terminal"};
+        return Error{absence +
+                     "; use --frontend headless (with --keys or --keys-file) to run "
+                     "without a terminal"};
     }
     Result<std::unique_ptr<TerminalSession>> session = TerminalSession::open();
     if (!session) return session.error();

@@ -30,7 +30,7 @@ bool stillShown(const Frame& frame, const Font& font, int cellHeight, int row, i
 }  // namespace
 
 std::vector<PlacedCell> textOverlay(const Frame& frame, const Placement& place, int terminalRows,
-                                     int terminalColumns, bool utf8) {
+                                    int terminalColumns, bool utf8) {
     std::vector<PlacedCell> overlay;
     if (frame.isText || frame.textRows <= 0 || frame.textColumns <= 0 || frame.pixels == nullptr)
         return overlay;
@@ -40,8 +40,14 @@ std::vector<PlacedCell> textOverlay(const Frame& frame, const Placement& place, 
     const Rgb background = frame.palette[0];
     int lastRow = -1;
     for (int textRow = 0; textRow < frame.textRows; ++textRow) {
-        // The terminal row that shows the middle of the text row.
+        // The terminal rows the text row's pixels fall on: the text goes on
+        // the one at its middle; in a picture larger than the text grid the
+        // others are blanked where the text's pixels stand.
+        const int firstRow = place.row + textRow * place.rows / frame.textRows;
+        const int endRow =
+            place.row + ((textRow + 1) * place.rows + frame.textRows - 1) / frame.textRows;
         int row = place.row + (2 * textRow + 1) * place.rows / (2 * frame.textRows);
+        const bool band = place.rows > frame.textRows;
         bool rowHasText = false;
         int nextFree = 0;
         for (int start = 0; start < frame.textColumns;) {
@@ -61,21 +67,25 @@ std::vector<PlacedCell> textOverlay(const Frame& frame, const Placement& place, 
             }
             const int length = end - start;
             const int spanStart = place.column + start * place.columns / frame.textColumns;
-            const int spanEnd = place.column + end * place.columns / frame.textColumns;
+            const int spanEnd =
+                place.column + (end * place.columns + frame.textColumns - 1) / frame.textColumns;
             int column = std::max(spanStart, nextFree);
             column = std::max(0, std::min(column, terminalColumns - length));
-            for (int i = 0; i < std::max(length, spanEnd - column); ++i) {
-                const int at = column + i;
-                if (at >= terminalColumns) break;
-                const TextCell& source = frame.cell(textRow, std::min(start + i, end - 1));
-                const char32_t glyph = i < length ? terminalGlyph(source.code, utf8) : U' ';
-                overlay.push_back(
-                    {row, at, ScreenCell{glyph, frame.palette[source.attribute], background}});
+            const int width = std::max(length, spanEnd - column);
+            for (int line = band ? firstRow : row; line < (band ? endRow : row + 1); ++line) {
+                if (line < 0 || line >= terminalRows) continue;
+                for (int i = 0; i < width && column + i < terminalColumns; ++i) {
+                    const TextCell& source = frame.cell(textRow, std::min(start + i, end - 1));
+                    const bool text = line == row && i < length;
+                    overlay.push_back({line, column + i,
+                                       ScreenCell{text ? terminalGlyph(source.code, utf8) : U' ',
+                                                  frame.palette[source.attribute], background}});
+                }
             }
-            nextFree = column + std::max(length, spanEnd - column) + 1;
+            nextFree = column + width + 1;
             start = end;
         }
-        if (rowHasText) lastRow = row;
+        if (rowHasText) lastRow = band ? std::max(row, endRow - 1) : row;
     }
     return overlay;
 }
