@@ -35,7 +35,7 @@ TEST(WindowPresentation, DefaultWindowFitsTheDesktopInWholeMultiples) {
     EXPECT_EQ(defaultWindowSize({3840, 2100}, 0), (Size{2560, 1920}));
     EXPECT_EQ(defaultWindowSize({1280, 1024}, 0), (Size{1280, 960}));
     EXPECT_EQ(defaultWindowSize({1024, 600}, 0), (Size{640, 480}));
-    EXPECT_EQ(defaultWindowSize({800, 500}, 0), (Size{581, 436}));  // below one multiple: fitted
+    EXPECT_EQ(defaultWindowSize({800, 500}, 0), (Size{640, 480}));      // never below the minimum
     EXPECT_EQ(defaultWindowSize({1920, 1040}, 3), (Size{1920, 1440}));  // --scale wins
 }
 

@@ -69,7 +69,7 @@ start_kaleidra() {
     xdotool windowfocus --sync "$id" 2>/dev/null || true
 }
 
-window_id() { xdotool search --name '^KALEIDRA$' 2>/dev/null | head -1 | grep .; }
+window_id() { xdotool search --name '^KALEIDRA' 2>/dev/null | head -1 | grep .; }
 
 # The window's inner area on the screen: X Y WIDTH HEIGHT.
 client_area() {

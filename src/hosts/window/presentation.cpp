@@ -31,9 +31,7 @@ Size defaultWindowSize(Size usable, int scale) {
     const Size room{usable.width, usable.height - kDecorationAllowance};
     const int fits = std::min(room.width / base.width, room.height / base.height);
     if (fits >= 1) return {base.width * fits, base.height * fits};
-    const Area area = letterbox(room);
-    if (area.width < 320 || area.height < 240) return {320, 240};
-    return {area.width, area.height};
+    return kMinimumWindowSize;
 }
 
 }  // namespace kaleidra

@@ -20,6 +20,8 @@ struct Area {
 
 // The picture is 640x480 at scale 1, whatever the mode's native size.
 inline constexpr Size kDisplayBaseSize{640, 480};
+// The smallest window: at this size the text of every mode stays legible.
+inline constexpr Size kMinimumWindowSize{640, 480};
 
 // The largest 4:3 area centred in `output`, in whole pixels.
 Area letterbox(Size output);
@@ -32,7 +34,7 @@ Size sharpPrescale(Size source, Size picture);
 
 // The window's inner size: `scale` times the base size when given (> 0),
 // else the largest whole multiple that fits in `usable` (the desktop less its
-// panels, with room for the title bar), else the largest 4:3 size that fits.
+// panels, with room for the title bar), never less than the minimum.
 Size defaultWindowSize(Size usable, int scale);
 
 }  // namespace kaleidra

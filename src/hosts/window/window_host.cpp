@@ -14,6 +14,7 @@
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/window_front_end.h"
 #include "hosts/window/x11_errors.h"
+#include "hosts/window/x11_window.h"
 #include "machine/failure.h"
 
 namespace kaleidra {
@@ -67,7 +68,9 @@ void WindowHost::show(const Frame& frame) {
     framePending_ = false;
 }
 
-double WindowHost::nextDisplayMomentS() const {
+double WindowHost::nextDisplayMomentS() const { return std::min(noteEndS_, nextPresentS()); }
+
+double WindowHost::nextPresentS() const {
     if (screen_->minimised()) return kForever;
     const double refreshDueS = lastShownS_ + refreshIntervalS_;
     if (framePending_ || !screen_->holdsPicture()) return refreshDueS;
@@ -76,7 +79,11 @@ double WindowHost::nextDisplayMomentS() const {
 }
 
 void WindowHost::serviceDisplay(const Frame& frame) {
-    if (now() >= nextDisplayMomentS()) show(frame);
+    if (now() >= noteEndS_) {
+        screen_->setTitleNote("");
+        noteEndS_ = kForever;
+    }
+    if (now() >= nextPresentS()) show(frame);
 }
 
 void WindowHost::pollEvents(EventSink& sink) {
@@ -84,6 +91,7 @@ void WindowHost::pollEvents(EventSink& sink) {
     while (SDL_PollEvent(&event) != 0) {
         if (handleEvent(event, &sink) == EventOutcome::Close) throw ProgramEnd(0, "window closed");
     }
+    if (displayLost()) throw ProgramEnd(0, "window closed");
     if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());
 }
 
@@ -105,6 +113,8 @@ WindowHost::EventOutcome WindowHost::waitUntil(double untilS, EventSink* sink) {
         outcome = std::max(outcome, handleEvent(event, sink));
         got = SDL_PollEvent(&event) != 0;
     }
+    // A connection cut by another client ends the run as a close does.
+    if (displayLost()) return EventOutcome::Close;
     return outcome;
 }
 
@@ -127,13 +137,16 @@ void WindowHost::holdFailure(const Frame& frame) {
 }
 
 WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSink* sink) {
-    if (event.type == SDL_QUIT) return EventOutcome::Close;
+    if (event.type == SDL_QUIT || screen_->destroyedBy(event)) return EventOutcome::Close;
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 return EventOutcome::Close;
-            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                screen_->keepMinimumSize();
+                screen_->redraw();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
                 screen_->redraw();
@@ -171,11 +184,16 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
 
 void WindowHost::saveScreenshot(const Frame& frame) {
     const Result<std::string> path = kaleidra::saveScreenshot(frame);
+    // Said on the title bar for a moment, where it is seen; the picture
+    // itself stays as the screenshot has it.
     if (path) {
         std::cerr << "kaleidra: screenshot saved as " << *path << "\n";
+        screen_->setTitleNote("saved " + *path);
     } else {
         std::cerr << "kaleidra: " << path.error().message << "\n";
+        screen_->setTitleNote("screenshot not saved");
     }
+    noteEndS_ = now() + kTitleNoteS;
 }
 
 Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {

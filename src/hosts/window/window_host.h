@@ -28,6 +28,7 @@ public:
 
 private:
     static constexpr double kPaceSlackS = 0.005;
+    static constexpr double kTitleNoteS = 3.0;  // how long F12's note stays
 
     enum class EventOutcome { Other, Key, Close };
 
@@ -37,6 +38,8 @@ private:
     void serviceDisplay(const Frame& frame);
     // When serviceDisplay next has work; kForever if it has none.
     double nextDisplayMomentS() const;
+    // ... of which the next present.
+    double nextPresentS() const;
     void show(const Frame& frame);
     // Blocks until an event or `untilS`, then handles what came.
     EventOutcome waitUntil(double untilS, EventSink* sink);
@@ -50,6 +53,7 @@ private:
     bool shownBlinks_ = false;
     bool shownLit_ = true;
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
+    double noteEndS_ = kForever;        // when the title bar's note goes
 };
 
 }  // namespace kaleidra

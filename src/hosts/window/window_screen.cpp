@@ -1,16 +1,19 @@
 #include "hosts/window/window_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "capture/frame_image.h"
+#include "hosts/window/x11_window.h"
 
 namespace kaleidra {
 
 namespace {
 
 constexpr double kFallbackRefreshHz = 60.0;
+constexpr char kTitle[] = "KALEIDRA";
 
 Size usableDesktop() {
     SDL_Rect bounds{0, 0, 0, 0};
@@ -69,10 +72,9 @@ Drawing chooseDrawing(SDL_Window* window) {
 
 Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings& settings) {
     const Size size = defaultWindowSize(usableDesktop(), settings.scale);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("KALEIDRA", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          size.width, size.height, flags);
     if (window == nullptr) return Error{std::string("cannot open a window: ") + SDL_GetError()};
     const Drawing drawing = chooseDrawing(window);
     if (!drawing.usable) {
@@ -80,19 +82,19 @@ Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings&
         SDL_DestroyWindow(window);
         return error;
     }
-    SDL_SetWindowMinimumSize(window, 320, 240);
-    return std::unique_ptr<WindowScreen>(new WindowScreen(window, drawing.renderer));
+    SDL_SetWindowMinimumSize(window, kMinimumWindowSize.width, kMinimumWindowSize.height);
+    watchWindow(window);
+    std::unique_ptr<WindowScreen> screen(new WindowScreen(window, drawing.renderer));
+    if (settings.fullscreen) screen->setFullscreen(true);
+    return screen;
 }
 
 WindowScreen::WindowScreen(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
     if (renderer_ == nullptr) return;
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    // Drawing on the CPU, the smoothing pass costs more than the rest of a
-    // present together, so there the picture is enlarged with nearest alone.
-    prescaleUsable_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
-                      SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    // SDL's software renderer filters linearly too, so the two passes work
+    // there as on a graphics card.
+    prescaleUsable_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
 }
 
 WindowScreen::~WindowScreen() {
@@ -218,10 +220,10 @@ void WindowScreen::paintSurface(PixelArea changed) {
     const PixelRows rows{
         static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
         picture.height, pitch};
+    sharp_.prepare({shown_.width, shown_.height}, {picture.width, picture.height});
     const PixelArea part =
-        whole ? PixelArea{0, 0, picture.width, picture.height}
-              : scaledArea(changed, {shown_.width, shown_.height}, {picture.width, picture.height});
-    scaleNearest(shown_, rows, part);
+        whole ? PixelArea{0, 0, picture.width, picture.height} : sharp_.targetArea(changed);
+    sharp_.scale(shown_, rows, part);
     if (whole) {
         const SDL_Rect bars[] = {
             {0, 0, surface->w, picture.y},
@@ -243,10 +245,45 @@ void WindowScreen::paintSurface(PixelArea changed) {
     paintedPicture_ = picture;
 }
 
-void WindowScreen::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void WindowScreen::toggleFullscreen() { setFullscreen(!fullscreen()); }
+
+bool WindowScreen::fullscreen() const {
+    return coversDesktop_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// A window manager without full screen (twm, say) leaves the window as it
+// was while SDL takes it for the desktop's size: there the window covers
+// the desktop itself. The picture follows the size the window really gets,
+// as every change of size arrives as an event.
+void WindowScreen::setFullscreen(bool full) {
+    if (full == fullscreen()) return;
+    if (coversDesktop_) {
+        coverDesktop(window_, false);
+        coversDesktop_ = false;
+    } else if (full && !windowManagerDoesFullscreen(window_) && coverDesktop(window_, true)) {
+        coversDesktop_ = true;
+    } else {
+        SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     redraw();
+}
+
+void WindowScreen::keepMinimumSize() {
+    if (fullscreen()) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width >= kMinimumWindowSize.width && height >= kMinimumWindowSize.height) return;
+    SDL_SetWindowSize(window_, std::max(width, kMinimumWindowSize.width),
+                      std::max(height, kMinimumWindowSize.height));
+}
+
+bool WindowScreen::destroyedBy(const SDL_Event& event) const {
+    return windowDestroyed(event, window_);
+}
+
+void WindowScreen::setTitleNote(const std::string& note) {
+    SDL_SetWindowTitle(window_,
+                       note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
 }
 
 bool WindowScreen::minimised() const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture/image.h"
+#include "capture/sharp_scale.h"
 #include "hosts/presentation/front_end_settings.h"
 #include "hosts/window/presentation.h"
 #include "machine/frame.h"
@@ -34,7 +35,16 @@ public:
     void forgetPicture() { holdsPicture_ = false; }
 
     void toggleFullscreen();
+    void setFullscreen(bool full);
+    bool fullscreen() const;
+    // A window made smaller than the minimum (by a manager that ignores the
+    // hint) is given the minimum again.
+    void keepMinimumSize();
     bool minimised() const;
+    // Whether the event says another client destroyed the window.
+    bool destroyedBy(const SDL_Event& event) const;
+    // Shows `note` after the title, or the title alone for "".
+    void setTitleNote(const std::string& note);
     // The display's refresh period, the shortest time between two presents.
     double refreshIntervalS() const;
 
@@ -53,6 +63,7 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     bool holdsPicture_ = false;
+    bool coversDesktop_ = false;  // full screen without the window manager
 
     // Through a renderer: the frame at its native size, enlarged as it is drawn.
     SDL_Texture* frameTexture_ = nullptr;
@@ -65,6 +76,7 @@ private:
     // size, and where the surface last took the picture.
     Image shown_;
     Image previous_;
+    SharpScaler sharp_;
     const SDL_Surface* paintedSurface_ = nullptr;  // null: the surface must be painted whole
     Size paintedSurfaceSize_;
     Area paintedPicture_;

@@ -1,0 +1,124 @@
+#include "capture/sharp_scale.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace kaleidra {
+
+namespace {
+
+constexpr std::uint32_t kWeightOne = 256;
+
+// a and b mixed, b by weight/256, channel by channel; opaque.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    if (weight == 0) return a;
+    const std::uint32_t keep = kWeightOne - weight;
+    const std::uint32_t redBlue =
+        (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+    const std::uint32_t green =
+        (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8) & 0x00FF00u;
+    return 0xFF000000u | redBlue | green;
+}
+
+}  // namespace
+
+std::vector<SharpScaler::Tap> SharpScaler::tapsFor(int source, int target) {
+    std::vector<Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
+    if (source <= 0 || target <= 0) return taps;
+    const int factor = std::max(1, (target + source - 1) / source);
+    const int enlarged = source * factor;
+    for (int t = 0; t < target; ++t) {
+        // Linear filtering samples the enlarged picture at the target
+        // pixel's centre.
+        const double at = std::max(0.0, (t + 0.5) * enlarged / static_cast<double>(target) - 0.5);
+        const int left = std::min(static_cast<int>(at), enlarged - 1);
+        const int right = std::min(left + 1, enlarged - 1);
+        Tap& tap = taps[static_cast<std::size_t>(t)];
+        tap.first = left / factor;
+        if (right / factor != tap.first) {
+            tap.weight = static_cast<std::uint32_t>(std::lround((at - left) * kWeightOne));
+            if (tap.weight >= kWeightOne) {
+                tap.first = right / factor;
+                tap.weight = 0;
+            }
+        }
+    }
+    return taps;
+}
+
+void SharpScaler::prepare(PixelSize source, PixelSize target) {
+    if (source == source_ && target == target_) return;
+    source_ = source;
+    target_ = target;
+    columns_ = tapsFor(source.width, target.width);
+    rows_ = tapsFor(source.height, target.height);
+}
+
+void SharpScaler::scaleRow(const Image& source, int sourceRow, PixelArea part,
+                           std::uint32_t* out) const {
+    const std::uint32_t* from =
+        source.pixels.data() + static_cast<std::size_t>(sourceRow) * source.width;
+    for (int x = 0; x < part.width; ++x) {
+        const Tap& tap = columns_[static_cast<std::size_t>(part.x + x)];
+        out[x] = tap.weight == 0 ? from[tap.first]
+                                 : blend(from[tap.first], from[tap.first + 1], tap.weight);
+    }
+}
+
+void SharpScaler::scale(const Image& source, const PixelRows& target, PixelArea part) {
+    assert(source.width == source_.width && source.height == source_.height);
+    assert(target.width == target_.width && target.height == target_.height);
+    assert(part.x >= 0 && part.y >= 0 && part.x + part.width <= target.width &&
+           part.y + part.height <= target.height);
+    if (part.empty() || source.width <= 0 || source.height <= 0) return;
+    const auto width = static_cast<std::size_t>(part.width);
+    upper_.resize(width);
+    lower_.resize(width);
+    int upperRow = -1, lowerRow = -1;
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        const Tap& tap = rows_[static_cast<std::size_t>(y)];
+        if (upperRow != tap.first) {
+            if (lowerRow == tap.first) {
+                std::swap(upper_, lower_);
+                std::swap(upperRow, lowerRow);
+            } else {
+                scaleRow(source, tap.first, part, upper_.data());
+                upperRow = tap.first;
+            }
+        }
+        std::uint32_t* to = target.row(y) + part.x;
+        if (tap.weight == 0) {
+            std::copy(upper_.begin(), upper_.end(), to);
+            continue;
+        }
+        if (lowerRow != tap.first + 1) {
+            scaleRow(source, tap.first + 1, part, lower_.data());
+            lowerRow = tap.first + 1;
+        }
+        for (std::size_t x = 0; x < width; ++x) to[x] = blend(upper_[x], lower_[x], tap.weight);
+    }
+}
+
+PixelArea SharpScaler::targetArea(PixelArea sourcePart) const {
+    if (sourcePart.empty()) return {};
+    // The taps run in order, so the pixels that reach into the part are one run.
+    const auto span = [](const std::vector<Tap>& taps, int first, int end) {
+        int from = 0;
+        const int count = static_cast<int>(taps.size());
+        while (from < count) {
+            const Tap& tap = taps[static_cast<std::size_t>(from)];
+            if (tap.first + (tap.weight != 0 ? 1 : 0) >= first) break;
+            ++from;
+        }
+        int to = from;
+        while (to < count && taps[static_cast<std::size_t>(to)].first < end) ++to;
+        return std::pair{from, to};
+    };
+    const auto [left, right] = span(columns_, sourcePart.x, sourcePart.x + sourcePart.width);
+    const auto [top, bottom] = span(rows_, sourcePart.y, sourcePart.y + sourcePart.height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace kaleidra

@@ -1,0 +1,45 @@
+#pragma once
+// Sharp bilinear scaling: the picture enlarged by whole factors with nearest
+// pixels (the smallest factors that reach the target), then brought to the
+// target size with linear filtering, which then only shrinks. Strokes of
+// one source pixel come out equally wide everywhere, and only the pixels on
+// an edge between two source pixels blend them, at most one per edge.
+
+#include <cstdint>
+#include <vector>
+
+#include "capture/image.h"
+
+namespace kaleidra {
+
+class SharpScaler {
+public:
+    // Ready for pictures of `source`'s size drawn at `target`'s; cheap when
+    // the sizes are those of the last call.
+    void prepare(PixelSize source, PixelSize target);
+
+    // Draws `part` of the target (of the prepared size) from `source`.
+    void scale(const Image& source, const PixelRows& target, PixelArea part);
+
+    // The target pixels that show anything of `sourcePart`.
+    PixelArea targetArea(PixelArea sourcePart) const;
+
+private:
+    // A target pixel's source pixels along one axis: `first`, blended with
+    // the one after it by weight/256 (0: `first` alone).
+    struct Tap {
+        int first = 0;
+        std::uint32_t weight = 0;
+    };
+    static std::vector<Tap> tapsFor(int source, int target);
+    void scaleRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
+
+    PixelSize source_;
+    PixelSize target_;
+    std::vector<Tap> columns_;
+    std::vector<Tap> rows_;
+    // Source rows scaled across, kept for the target rows that share them.
+    std::vector<std::uint32_t> upper_, lower_;
+};
+
+}  // namespace kaleidra
