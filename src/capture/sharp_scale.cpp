@@ -26,22 +26,31 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 std::vector<SharpScaler::Tap> SharpScaler::tapsFor(int source, int target) {
     std::vector<Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
     if (source <= 0 || target <= 0) return taps;
-    const int factor = std::max(1, (target + source - 1) / source);
-    const int enlarged = source * factor;
     for (int t = 0; t < target; ++t) {
-        // Linear filtering samples the enlarged picture at the target
-        // pixel's centre.
-        const double at = std::max(0.0, (t + 0.5) * enlarged / static_cast<double>(target) - 0.5);
-        const int left = std::min(static_cast<int>(at), enlarged - 1);
-        const int right = std::min(left + 1, enlarged - 1);
         Tap& tap = taps[static_cast<std::size_t>(t)];
-        tap.first = left / factor;
-        if (right / factor != tap.first) {
-            tap.weight = static_cast<std::uint32_t>(std::lround((at - left) * kWeightOne));
-            if (tap.weight >= kWeightOne) {
-                tap.first = right / factor;
-                tap.weight = 0;
+        if (target >= source) {
+            // Enlarged: the target pixel spans [t, t + 1) * source / target of
+            // the source, so it meets one pixel or two, each by the share of
+            // its width it covers. This is the limit of the whole-factor
+            // enlargement and the shrink: every stroke gets the same weight.
+            const std::int64_t begin = std::int64_t{t} * source;
+            const std::int64_t end = begin + source;
+            tap.first = static_cast<int>(begin / target);
+            const std::int64_t boundary = std::int64_t{tap.first + 1} * target;
+            if (end > boundary) {
+                tap.weight = static_cast<std::uint32_t>(
+                    ((end - boundary) * kWeightOne * 2 + source) / (2 * std::int64_t{source}));
             }
+        } else {
+            // Shrunk: linear filtering, sampling at the target pixel's centre.
+            const double at = std::max(0.0, (t + 0.5) * source / static_cast<double>(target) - 0.5);
+            tap.first = std::min(static_cast<int>(at), source - 1);
+            if (tap.first + 1 < source)
+                tap.weight = static_cast<std::uint32_t>(std::lround((at - tap.first) * kWeightOne));
+        }
+        if (tap.weight >= kWeightOne) {
+            ++tap.first;
+            tap.weight = 0;
         }
     }
     return taps;

@@ -1,9 +1,10 @@
 #pragma once
-// Sharp bilinear scaling: the picture enlarged by whole factors with nearest
-// pixels (the smallest factors that reach the target), then brought to the
-// target size with linear filtering, which then only shrinks. Strokes of
-// one source pixel come out equally wide everywhere, and only the pixels on
-// an edge between two source pixels blend them, at most one per edge.
+// Sharp scaling on the CPU: each target pixel takes the source pixels it
+// covers, by the share it covers of each. Enlarging, that is at most two
+// pixels and only on an edge between them: what the "sharp bilinear" method
+// (a whole-factor enlargement with nearest pixels, then a smoothing pass that
+// only shrinks) tends to, with every stroke of one source pixel equally
+// strong wherever it stands. Shrinking, it filters linearly.
 
 #include <cstdint>
 #include <vector>
