@@ -8,6 +8,7 @@
 #include <random>
 
 #include "capture/frame_image.h"
+#include "capture/sharp_scale.h"
 #include "machine/frame.h"
 #include "machine/raster.h"
 
@@ -399,6 +400,65 @@ private:
     int radius_;
 };
 
+// The same enlargement made sharp, as the window draws on the CPU: ours in
+// one pass that weighs each source pixel by the share of a window pixel it
+// covers; SDL's in the two passes of the sharp bilinear method, a
+// whole-factor nearest enlargement (4x5 to 1280x1000) and a linear shrink.
+class OurSharpEnlargement : public Side {
+public:
+    OurSharpEnlargement()
+        : picture_(randomPicture()), target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
+        scaler_.prepare({kSmallWidth, kSmallHeight}, {kWindowWidth, kWindowHeight});
+        reset();
+    }
+    ~OurSharpEnlargement() override { SDL_FreeSurface(target_); }
+    void run() override {
+        scaler_.scale(picture_,
+                      PixelRows{static_cast<std::uint32_t*>(target_->pixels), target_->w,
+                                target_->h, target_->pitch / 4},
+                      {0, 0, target_->w, target_->h});
+    }
+    long paintedPixels() const override { return countPaintedWords(target_); }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
+
+private:
+    Image picture_;
+    SharpScaler scaler_;
+    SDL_Surface* target_;
+};
+
+class SdlSharpEnlargement : public Side {
+public:
+    SdlSharpEnlargement()
+        : source_(makeTextureSurface(kSmallWidth, kSmallHeight)),
+          enlarged_(makeTextureSurface(kSmallWidth * 4, kSmallHeight * 5)),
+          target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
+        const Image picture = randomPicture();
+        for (int y = 0; y < kSmallHeight; ++y) {
+            std::copy_n(picture.pixels.data() + y * kSmallWidth, kSmallWidth,
+                        reinterpret_cast<std::uint32_t*>(
+                            static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch));
+        }
+        reset();
+    }
+    ~SdlSharpEnlargement() override {
+        SDL_FreeSurface(source_);
+        SDL_FreeSurface(enlarged_);
+        SDL_FreeSurface(target_);
+    }
+    void run() override {
+        SDL_BlitScaled(source_, nullptr, enlarged_, nullptr);
+        SDL_SoftStretchLinear(enlarged_, nullptr, target_, nullptr);
+    }
+    long paintedPixels() const override { return countPaintedWords(target_); }
+    void reset() override { SDL_FillRect(target_, nullptr, 0); }
+
+private:
+    SDL_Surface* source_;
+    SDL_Surface* enlarged_;
+    SDL_Surface* target_;
+};
+
 }  // namespace
 
 std::vector<Workload> makeWorkloads() {
@@ -431,6 +491,8 @@ std::vector<Workload> makeWorkloads() {
                  std::move(frame), std::move(blit)});
     w.push_back({"320x200 enlarged to 1280x960", "SDL_BlitScaled", 0.8, false,
                  std::make_unique<OurEnlargement>(), std::make_unique<SdlEnlargement>()});
+    w.push_back({"320x200 sharp to 1280x960", "SDL_BlitScaled + SDL_SoftStretchLinear", 0.8, false,
+                 std::make_unique<OurSharpEnlargement>(), std::make_unique<SdlSharpEnlargement>()});
     return w;
 }
 

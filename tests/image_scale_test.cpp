@@ -69,6 +69,24 @@ TEST(ImageScale, RedrawingTheChangedPartGivesTheWholeNewPicture) {
     }
 }
 
+// Changes far apart are areas of their own; near ones, one area.
+TEST(ImageScale, ChangedAreasPerBandOfRows) {
+    std::mt19937 random(11);
+    const Image before = randomImage(100, 100, random);
+    Image after = before;
+    const auto change = [&](int x, int y) { after.pixels[y * 100 + x] ^= 0x00FFFFFF; };
+    change(10, 2);   // a title
+    change(40, 5);   // ... the same band, 2 rows under it
+    change(70, 90);  // a cursor far below
+    const std::vector<PixelArea> areas = changedAreas(before, after, 16);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], (PixelArea{10, 2, 31, 4}));
+    EXPECT_EQ(areas[1], (PixelArea{70, 90, 1, 1}));
+    EXPECT_EQ(changedAreas(before, after, 100).size(), 1u);
+    EXPECT_TRUE(changedAreas(before, before, 16).empty());
+    EXPECT_EQ(changedArea(before, after), (PixelArea{10, 2, 61, 89}));
+}
+
 TEST(ImageScale, SamePicturesHaveNoChangedArea) {
     std::mt19937 random(7);
     const Image image = randomImage(9, 4, random);

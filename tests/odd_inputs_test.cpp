@@ -268,6 +268,10 @@ TEST(CommandLine, RefusesValuesOutsideTheirForms) {
         {{"--linger", "3600"}, nullptr},
         {{"--adapter", "v\x1b]0;owned\x07ga"}, "not \"v\\x1B]0;owned\\x07ga\""},
         {{"--bad\xff\x9b"}, "unknown option \"--bad\\xFF\\x9B\""},
+        {{"12"}, "unexpected argument \"12\""},
+        {{"--seed", "7", "menu"}, "unexpected argument \"menu\""},
+        {{"-"}, "unexpected argument \"-\""},
+        {{"-x"}, "unknown option \"-x\""},
         {{"--speed=\xc2\x9b"
           "2J"},
          "not \"\\xC2\\x9B"

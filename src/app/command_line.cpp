@@ -201,6 +201,10 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
         }
         const ValueOption* option = findOption(kValueOptions, argument.name);
         if (option == nullptr) {
+            // Nothing is taken without an option before it.
+            if (!argument.name.starts_with('-') || argument.name == "-") {
+                return Error{"unexpected argument \"" + printableText(argument.name) + "\""};
+            }
             return Error{"unknown option \"" + printableText(argument.name) + "\""};
         }
         if (!argument.inlineValue) {

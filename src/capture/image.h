@@ -75,4 +75,9 @@ PixelArea scaledArea(PixelArea sourcePart, PixelSize source, PixelSize target);
 // differ: empty when they are the same.
 PixelArea changedArea(const Image& before, const Image& after);
 
+// The same, as one area per band of changed rows: bands that fewer than
+// `joinRows` unchanged rows part are one. Two changes far apart (a blinking
+// title and a cursor) make two small areas rather than one large one.
+std::vector<PixelArea> changedAreas(const Image& before, const Image& after, int joinRows);
+
 }  // namespace kaleidra

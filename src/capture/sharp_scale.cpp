@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace kaleidra {
 
@@ -19,6 +20,22 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
     const std::uint32_t green =
         (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8) & 0x00FF00u;
     return 0xFF000000u | redBlue | green;
+}
+
+// Two rows mixed into a third; a plain loop, which the compiler turns into
+// vector instructions.
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight,
+               std::uint32_t* out, std::size_t count) {
+    const std::uint32_t keep = kWeightOne - weight;
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t redBlue =
+            (((a[x] & 0xFF00FFu) * keep + (b[x] & 0xFF00FFu) * weight + 0x800080u) >> 8) &
+            0xFF00FFu;
+        const std::uint32_t green =
+            (((a[x] & 0x00FF00u) * keep + (b[x] & 0x00FF00u) * weight + 0x008000u) >> 8) &
+            0x00FF00u;
+        out[x] = 0xFF000000u | redBlue | green;
+    }
 }
 
 }  // namespace
@@ -68,10 +85,18 @@ void SharpScaler::scaleRow(const Image& source, int sourceRow, PixelArea part,
                            std::uint32_t* out) const {
     const std::uint32_t* from =
         source.pixels.data() + static_cast<std::size_t>(sourceRow) * source.width;
-    for (int x = 0; x < part.width; ++x) {
-        const Tap& tap = columns_[static_cast<std::size_t>(part.x + x)];
-        out[x] = tap.weight == 0 ? from[tap.first]
-                                 : blend(from[tap.first], from[tap.first + 1], tap.weight);
+    const Tap* taps = columns_.data() + part.x;
+    for (int x = 0; x < part.width;) {
+        const Tap& tap = taps[x];
+        if (tap.weight != 0) {
+            out[x++] = blend(from[tap.first], from[tap.first + 1], tap.weight);
+            continue;
+        }
+        // A run of pixels that show one source pixel alone is a fill.
+        int end = x + 1;
+        while (end < part.width && taps[end].weight == 0 && taps[end].first == tap.first) ++end;
+        std::fill(out + x, out + end, from[tap.first]);
+        x = end;
     }
 }
 
@@ -98,14 +123,22 @@ void SharpScaler::scale(const Image& source, const PixelRows& target, PixelArea 
         }
         std::uint32_t* to = target.row(y) + part.x;
         if (tap.weight == 0) {
-            std::copy(upper_.begin(), upper_.end(), to);
+            // Most rows repeat the one above them.
+            const bool sameAsAbove = y > part.y &&
+                                     rows_[static_cast<std::size_t>(y - 1)].first == tap.first &&
+                                     rows_[static_cast<std::size_t>(y - 1)].weight == 0;
+            if (sameAsAbove) {
+                std::memcpy(to, target.row(y - 1) + part.x, sizeof(std::uint32_t) * width);
+            } else {
+                std::copy(upper_.begin(), upper_.end(), to);
+            }
             continue;
         }
         if (lowerRow != tap.first + 1) {
             scaleRow(source, tap.first + 1, part, lower_.data());
             lowerRow = tap.first + 1;
         }
-        for (std::size_t x = 0; x < width; ++x) to[x] = blend(upper_[x], lower_[x], tap.weight);
+        blendRows(upper_.data(), lower_.data(), tap.weight, to, width);
     }
 }
 

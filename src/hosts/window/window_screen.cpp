@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "capture/frame_image.h"
 #include "hosts/window/x11_window.h"
@@ -200,14 +201,19 @@ void WindowScreen::showOnSurface(const Frame& frame, bool blinkVisible, bool sho
         paintedSurface_ = nullptr;  // restoring the window redraws it
         return;
     }
-    const PixelArea changed = sameSize ? changedArea(previous_, shown_) : PixelArea{};
+    if (!sameSize) {
+        paintSurface({});
+        return;
+    }
+    // A text row's worth of unchanged rows apart, two changes are two areas.
+    const std::vector<PixelArea> changed = changedAreas(previous_, shown_, kTextCellHeight);
     if (paintedSurface_ == nullptr || !changed.empty()) paintSurface(changed);
 }
 
 // Draws `changed` (in frame pixels) into the surface and sends it on; all of
-// the window when the surface is not the one last painted, or an empty area
-// is given.
-void WindowScreen::paintSurface(PixelArea changed) {
+// the window when the surface is not the one last painted, or no area is
+// given.
+void WindowScreen::paintSurface(const std::vector<PixelArea>& changed) {
     // The surface is made again when the window's size changes.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!takesPixelWords(surface) || SDL_MUSTLOCK(surface)) return;
@@ -221,9 +227,17 @@ void WindowScreen::paintSurface(PixelArea changed) {
         static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
         picture.height, pitch};
     sharp_.prepare({shown_.width, shown_.height}, {picture.width, picture.height});
-    const PixelArea part =
-        whole ? PixelArea{0, 0, picture.width, picture.height} : sharp_.targetArea(changed);
-    sharp_.scale(shown_, rows, part);
+    std::vector<SDL_Rect> sent;
+    if (whole) {
+        sharp_.scale(shown_, rows, {0, 0, picture.width, picture.height});
+    } else {
+        for (const PixelArea& area : changed) {
+            const PixelArea part = sharp_.targetArea(area);
+            if (part.empty()) continue;  // shrunk, a change may show in no window pixel
+            sharp_.scale(shown_, rows, part);
+            sent.push_back({picture.x + part.x, picture.y + part.y, part.width, part.height});
+        }
+    }
     if (whole) {
         const SDL_Rect bars[] = {
             {0, 0, surface->w, picture.y},
@@ -236,9 +250,8 @@ void WindowScreen::paintSurface(PixelArea changed) {
             if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, 0xFF000000u);
         }
         SDL_UpdateWindowSurface(window_);
-    } else if (!part.empty()) {  // shrunk, a change may show in no window pixel
-        const SDL_Rect sent{picture.x + part.x, picture.y + part.y, part.width, part.height};
-        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    } else if (!sent.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
     }
     paintedSurface_ = surface;
     paintedSurfaceSize_ = {surface->w, surface->h};

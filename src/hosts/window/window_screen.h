@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/image.h"
 #include "capture/sharp_scale.h"
@@ -58,7 +59,7 @@ private:
     void redrawThroughRenderer();
 
     void showOnSurface(const Frame& frame, bool blinkVisible, bool showCursor);
-    void paintSurface(PixelArea changed);
+    void paintSurface(const std::vector<PixelArea>& changed);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
