@@ -3,12 +3,12 @@
 // blend, and redrawing the part that shows a change gives what a whole
 // redraw would.
 
+#include "capture/sharp_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-#include "capture/sharp_scale.h"
 
 namespace kaleidra {
 namespace {
@@ -77,10 +77,9 @@ TEST(SharpScale, RedrawingTheChangedPartMatchesAWholeRedraw) {
         SharpScaler scaler;
         Image shown = scaledWhole(scaler, source, target);
         for (int step = 0; step < 10; ++step) {
-            const PixelArea change{static_cast<int>(random() % 700),
-                                   static_cast<int>(random() % 390),
-                                   static_cast<int>(random() % 20) + 1,
-                                   static_cast<int>(random() % 10) + 1};
+            const PixelArea change{
+                static_cast<int>(random() % 700), static_cast<int>(random() % 390),
+                static_cast<int>(random() % 20) + 1, static_cast<int>(random() % 10) + 1};
             for (int y = change.y; y < change.y + change.height; ++y) {
                 for (int x = change.x; x < change.x + change.width; ++x)
                     source.pixels[static_cast<std::size_t>(y) * 720 + x] = 0xFFFF55FFu;

@@ -34,8 +34,8 @@ TEST(TerminalCapabilities, ParsesQueryReplies) {
         // The SGR state as xterm reports it (colons, the colour space left
         // out) and with semicolons; a terminal without 24-bit colour drops
         // the background or reports the nearest of its own.
-        {"24-bit kept, colons", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?1;2c", true, false, false,
-         false, true, 0, 0},
+        {"24-bit kept, colons", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?1;2c", true, false, false, false,
+         true, 0, 0},
         {"24-bit kept, semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\\x1b[?1;2c", true, false, false,
          false, true, 0, 0},
         {"24-bit dropped", "\x1bP1$r0m\x1b\\\x1b[?1;2c", true, false, false, false, false, 0, 0},

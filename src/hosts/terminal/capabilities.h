@@ -43,8 +43,7 @@ QueryReplies parseQueryReplies(std::string_view bytes);
 // Truecolor when COLORTERM says "truecolor" or "24bit" or the terminal kept
 // a 24-bit colour; 256 colours when TERM ends in "256color" or the terminal
 // has a colour 255; else the 16 standard colours.
-ColourDepth chooseColourDepth(const char* term, const char* colorTerm,
-                              const QueryReplies& replies);
+ColourDepth chooseColourDepth(const char* term, const char* colorTerm, const QueryReplies& replies);
 
 // The method the replies allow; `choice` ("symbols", "sixel", "kitty", or
 // null/empty for the best) lets a user override a terminal that claims too much.

@@ -17,6 +17,6 @@ namespace kaleidra {
 // in on colour 0, and covers the rest of its span; rows that meet in a small
 // picture move down. Text mode has none.
 std::vector<PlacedCell> textOverlay(const Frame& frame, const Placement& place, int terminalRows,
-                                     int terminalColumns, bool utf8);
+                                    int terminalColumns, bool utf8);
 
 }  // namespace kaleidra

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kLowStandIns = " oo****..oomfdd*><|!PS_|^v><L-^v";
 constexpr std::string_view kHighStandIns =
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"  // 128-175: letters, signs
-    ".:#|++++++|+++++++++-++++++++=+++++++++++++"  // 176-218: shades, box lines
+    ".:#|++++++|+++++++++-++++++++=+++++++++++++"       // 176-218: shades, box lines
     "#####"                                             // 219-223: blocks
     "aBGpSsutFTOd8fen=+><()/~o..Vn2# ";                 // 224-255: Greek, maths
 static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
@@ -29,8 +29,7 @@ char32_t terminalGlyph(std::uint8_t code, bool utf8) {
     return static_cast<char32_t>(kHighStandIns[code - 128]);
 }
 
-CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns,
-                        bool utf8) {
+CellGrid textScreenGrid(const Frame& frame, bool blinkVisible, int rows, int columns, bool utf8) {
     CellGrid grid(rows, columns);
     const Placement place = centred(rows, columns, frame.textRows, frame.textColumns);
     for (int row = 0; row < frame.textRows; ++row) {
