@@ -599,4 +599,34 @@ TEST(TerminalTmux, UnusableTerminalIsACommandLineError) {
     }
 }
 
+// Resized during an effect, the terminal shows the picture at its new place
+// and nothing of it at the old one.
+TEST(TerminalTmux, ResizeLeavesNoPieceOfTheOldPicture) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal("KALEIDRA_GRAPHICS=symbols COLORTERM=truecolor", "--seed 7");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    terminal.send("1 8 Enter");  // the checkerboard, until a key
+    const auto whiteIn = [&](int firstColumn, int endColumn) {
+        for (const auto& row : terminal.capture()) {
+            for (int column = firstColumn; column < endColumn && column < int(row.size());
+                 ++column) {
+                const Cell& cell = row[static_cast<std::size_t>(column)];
+                if (cell.background == "255,255,255" ||
+                    (cell.glyph != " " && cell.foreground == "255,255,255"))
+                    return true;
+            }
+        }
+        return false;
+    };
+    // At 80x25 the picture spans columns 6 to 72.
+    ASSERT_TRUE(terminal.waitFor([&] { return whiteIn(6, 16); }));
+    terminal.tmux("resize-window -t k -x 100 -y 25");
+    // At 100x25 it spans columns 16 to 82: columns 6 to 15 are black again.
+    EXPECT_TRUE(terminal.waitFor([&] { return whiteIn(16, 26) && !whiteIn(0, 16); }))
+        << plainText(terminal.capture());
+    terminal.send("Escape");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+}
+
 }  // namespace
