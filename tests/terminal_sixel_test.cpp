@@ -1,8 +1,9 @@
-// The sixel image the terminal front end writes decodes to the headless
-// frame scaled by nearest pixels to the picture's size, in the frame's
-// colours: at picture widths of every remainder mod 4 (rows handed over at
-// the wrong width shear the picture into parallelograms), whole and for a
-// part drawn again, whose last band of six rows must not spill below it.
+// The sixel and kitty images the terminal front end writes decode to the
+// headless frame scaled by nearest pixels to the picture's size, in the
+// frame's colours: at picture widths of every remainder mod 4 (rows handed
+// over at the wrong width shear the picture into parallelograms), whole and
+// for a part drawn again, whose last band of six sixel rows must not spill
+// below it.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,90 @@ TEST(TerminalSixel, DecodesToTheFrameScaledAtEveryWidthModFour) {
                           {5 * kCell.width, 3 * kCell.height, 9 * kCell.width, 4 * kCell.height}),
                       "");
         }
+    }
+}
+
+// A kitty image: its chunks joined and decoded give the area's pixels
+// exactly, with its size in pixels and cells and the placement under text.
+struct KittyImage {
+    std::string error;
+    std::string keys;  // the first chunk's control data
+    std::string rgb;
+};
+
+KittyImage decodeKitty(const std::string& stream) {
+    KittyImage image;
+    std::string base64;
+    for (std::size_t at = 0; at < stream.size();) {
+        if (stream.compare(at, 3, "\x1b_G") != 0) {
+            image.error = "not a kitty graphics sequence at " + std::to_string(at);
+            return image;
+        }
+        const std::size_t semicolon = stream.find(';', at);
+        const std::size_t end = stream.find("\x1b\\", at);
+        if (semicolon == std::string::npos || end == std::string::npos || semicolon > end) {
+            image.error = "an unterminated chunk";
+            return image;
+        }
+        const std::string keys = stream.substr(at + 3, semicolon - at - 3);
+        if (image.keys.empty()) image.keys = keys;
+        base64 += stream.substr(semicolon + 1, end - semicolon - 1);
+        const bool last = keys.ends_with("m=0");
+        at = end + 2;
+        if (last != (at == stream.size())) {
+            image.error = "m=0 not on the last chunk";
+            return image;
+        }
+    }
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : base64) {
+        if (c == '=') break;
+        bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
+        if ((count += 6) >= 8) {
+            count -= 8;
+            image.rgb += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return image;
+}
+
+TEST(TerminalKitty, DecodesToTheFrameScaled) {
+    testing::RunSetup setup("{idle}12{Enter}{wait 2}{shot f}{Esc}");
+    setup.speed = 1;
+    const testing::RunResult run = testing::runHeadless(setup);
+    Image frame;
+    renderFrame(run.capture("f").view(), frame);
+    constexpr CellPixels kCell{9, 18};
+    // 41 columns of 9 pixels: 369, three bytes a pixel, base64 in 4096-byte chunks.
+    const Placement place{0, 0, 20, 41};
+    GraphicsPainter painter(PixelMethod::Kitty, kCell, true);
+    painter.update(frame, place);
+    Image expected;
+    expected.resize(41 * kCell.width, 20 * kCell.height);
+    scaleNearest(frame, expected.rows(), {0, 0, expected.width, expected.height});
+    for (const CellArea area : {CellArea{0, 0, 20, 41}, CellArea{3, 5, 4, 9}}) {
+        const KittyImage image = decodeKitty(painter.pixelImage(area));
+        ASSERT_EQ(image.error, "");
+        const int width = area.columns * kCell.width, height = area.rows * kCell.height;
+        EXPECT_EQ(image.keys,
+                  "a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                      ",c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) +
+                      ",z=-1,q=2,m=" + (width * height * 3 > 3072 ? "1" : "0"));
+        ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(width * height * 3));
+        long wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb want =
+                    rgbOf(expected.at(area.column * kCell.width + x, area.row * kCell.height + y));
+                const std::size_t at = static_cast<std::size_t>(y * width + x) * 3;
+                wrong += Rgb{static_cast<std::uint8_t>(image.rgb[at]),
+                             static_cast<std::uint8_t>(image.rgb[at + 1]),
+                             static_cast<std::uint8_t>(image.rgb[at + 2])} != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

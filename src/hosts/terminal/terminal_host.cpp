@@ -263,15 +263,24 @@ private:
             return text.row >= place.row && text.row < place.row + place.rows &&
                    text.column >= place.column && text.column < place.column + place.columns;
         };
+        // Which text stands where, now and before, so that each cell is
+        // looked up once.
+        const auto cellsAt = [&](const std::vector<PlacedCell>& cells, std::vector<int>& at) {
+            at.assign(static_cast<std::size_t>(size_.rows * size_.columns), -1);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                at[static_cast<std::size_t>(cells[i].row * size_.columns + cells[i].column)] =
+                    static_cast<int>(i);
+            }
+        };
+        cellsAt(overlay, overlayAt_);
+        cellsAt(overlayShown_, overlayShownAt_);
+        const auto indexOf = [&](const std::vector<int>& at, const PlacedCell& placed) {
+            return at[static_cast<std::size_t>(placed.row * size_.columns + placed.column)];
+        };
         // Text that went away: the picture again beneath it, or a blank beside it.
         std::vector<PlacedCell> text;
         for (const PlacedCell& old : overlayShown_) {
-            if (std::find(overlay.begin(), overlay.end(), old) != overlay.end()) continue;
-            const bool covered =
-                std::any_of(overlay.begin(), overlay.end(), [&](const PlacedCell& now) {
-                    return now.row == old.row && now.column == old.column;
-                });
-            if (covered) continue;
+            if (indexOf(overlayAt_, old) >= 0) continue;
             if (inPicture(old)) {
                 redrawn =
                     unite(redrawn, CellArea{old.row - place.row, old.column - place.column, 1, 1});
@@ -297,8 +306,9 @@ private:
                    column < redrawn.column + redrawn.columns;
         };
         for (const PlacedCell& now : overlay) {
+            const int before = indexOf(overlayShownAt_, now);
             const bool shownBefore =
-                std::find(overlayShown_.begin(), overlayShown_.end(), now) != overlayShown_.end();
+                before >= 0 && overlayShown_[static_cast<std::size_t>(before)] == now;
             if (!shownBefore || (!kitty && inRedrawn(now))) text.push_back(now);
         }
         appendCells(text, capabilities_.output, out_);
@@ -337,6 +347,7 @@ private:
     bool clearPending_ = false;             // the next draw starts on a cleared screen
     bool imageShown_ = false;               // a sixel or kitty image is on the screen
     std::vector<PlacedCell> overlayShown_;  // the text written over it
+    std::vector<int> overlayAt_, overlayShownAt_;  // per cell: its text's index, or -1
 };
 
 // Asks the terminal what it can do, waiting a moment at most for answers.
