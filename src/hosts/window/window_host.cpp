@@ -42,8 +42,10 @@ WindowHost::WindowHost(std::unique_ptr<WindowScreen> screen)
 }
 
 WindowHost::~WindowHost() {
-    SDL_StopTextInput();
     screen_.reset();
+    // Closing the video subsystem talks to the X server too (see ~WindowScreen).
+    if (displayLost()) return;
+    SDL_StopTextInput();
     SDL_Quit();
 }
 

@@ -99,6 +99,9 @@ WindowScreen::WindowScreen(SDL_Window* window, SDL_Renderer* renderer)
 }
 
 WindowScreen::~WindowScreen() {
+    // Over a connection that is gone SDL would wait for the server's answer
+    // for ever; the process is ending, and the server has let go of it all.
+    if (displayLost()) return;
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
     if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
