@@ -93,9 +93,13 @@ Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings&
 WindowScreen::WindowScreen(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
     if (renderer_ == nullptr) return;
-    // SDL's software renderer filters linearly too, so the two passes work
-    // there as on a graphics card.
-    prescaleUsable_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    // SDL's software renderer could smooth too, but its second pass costs
+    // more than the 1 % of a core at the menu that smoothing may (README):
+    // there the picture is enlarged with nearest alone.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    prescaleUsable_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
+                      SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
 }
 
 WindowScreen::~WindowScreen() {
