@@ -168,13 +168,13 @@ TEST(TerminalKitty, DecodesToTheFrameScaled) {
     expected.resize(41 * kCell.width, 20 * kCell.height);
     scaleNearest(frame, expected.rows(), {0, 0, expected.width, expected.height});
     for (const CellArea area : {CellArea{0, 0, 20, 41}, CellArea{3, 5, 4, 9}}) {
-        const KittyImage image = decodeKitty(painter.pixelImage(area));
+        const KittyImage image = decodeKitty(painter.pixelImage(area, -7));
         ASSERT_EQ(image.error, "");
         const int width = area.columns * kCell.width, height = area.rows * kCell.height;
         EXPECT_EQ(image.keys,
                   "a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
                       ",c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) +
-                      ",z=-1,q=2,m=" + (width * height * 3 > 3072 ? "1" : "0"));
+                      ",z=-7,q=2,m=" + (width * height * 3 > 3072 ? "1" : "0"));
         ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(width * height * 3));
         long wrong = 0;
         for (int y = 0; y < height; ++y) {
@@ -188,6 +188,25 @@ TEST(TerminalKitty, DecodesToTheFrameScaled) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+    // Kitty draws text over a picture without hiding it: the picture's cells
+    // under text come in the text's background.
+    const Rgb blue{0, 0, 170};
+    const std::vector<PlacedCell> covers = {{4, 6, ScreenCell{U'x', Rgb{}, blue}}};
+    const KittyImage covered = decodeKitty(painter.pixelImage({3, 5, 4, 9}, -7, covers));
+    ASSERT_EQ(covered.error, "");
+    const int width = 9 * kCell.width;
+    for (int y = 0; y < 4 * kCell.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool under = y / kCell.height == 1 && x / kCell.width == 1;
+            const std::size_t at = static_cast<std::size_t>(y * width + x) * 3;
+            const Rgb got{static_cast<std::uint8_t>(covered.rgb[at]),
+                          static_cast<std::uint8_t>(covered.rgb[at + 1]),
+                          static_cast<std::uint8_t>(covered.rgb[at + 2])};
+            const Rgb want =
+                under ? blue : rgbOf(expected.at(5 * kCell.width + x, 3 * kCell.height + y));
+            ASSERT_EQ(got, want) << x << "," << y;
+        }
     }
 }
 

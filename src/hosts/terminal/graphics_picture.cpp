@@ -272,10 +272,33 @@ PixelRows GraphicsPainter::pictureRows() {
     return {scaled_.pixels.data(), pictureSize_.width, pictureSize_.height, scaled_.width};
 }
 
-std::string GraphicsPainter::pixelImage(CellArea area) {
-    const PixelArea pixels = pixelsOf(area, cellPixels());
+std::string GraphicsPainter::pixelImage(CellArea area, int layer,
+                                        const std::vector<PlacedCell>& covers) {
+    const CellPixels cell = cellPixels();
+    const PixelArea pixels = pixelsOf(area, cell);
     if (method_ == PixelMethod::Sixel) return sixelImage(scaled_, pixels);
-    return kittyImage(scaled_, pixels, area.columns, area.rows);
+    const auto inside = [&](const PlacedCell& cover) {
+        return cover.row >= area.row && cover.row < area.row + area.rows &&
+               cover.column >= area.column && cover.column < area.column + area.columns;
+    };
+    if (std::none_of(covers.begin(), covers.end(), inside)) {
+        return kittyImage(scaled_, pixels, area.columns, area.rows, layer);
+    }
+    covered_.resize(pixels.width, pixels.height);
+    copyPixels(scaled_, pixels, covered_, 0, 0);
+    for (const PlacedCell& cover : covers) {
+        if (!inside(cover)) continue;
+        const std::uint32_t colour = pixelWord(cover.cell.background);
+        const int x0 = (cover.column - area.column) * cell.width;
+        for (int y = (cover.row - area.row) * cell.height;
+             y < (cover.row - area.row + 1) * cell.height; ++y) {
+            std::uint32_t* row =
+                covered_.pixels.data() + static_cast<std::size_t>(y) * covered_.width;
+            std::fill(row + x0, row + x0 + cell.width, colour);
+        }
+    }
+    return kittyImage(covered_, {0, 0, pixels.width, pixels.height}, area.columns, area.rows,
+                      layer);
 }
 
 }  // namespace kaleidra

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/image.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/cell_grid.h"
+#include "hosts/terminal/pixel_image.h"
 
 namespace kaleidra {
 
@@ -48,7 +50,11 @@ public:
     // Sixel or kitty: an image of `area` of the last picture, to be written
     // with the cursor at the area's top left cell. A sixel image may paint
     // up to five pixel rows more: the top of the cells below, as they are.
-    std::string pixelImage(CellArea area);
+    // A kitty image goes at z-index `layer`, the cells of `covers` (counted
+    // from the picture's top left) filled with their backgrounds: kitty
+    // draws text over a picture without hiding it.
+    std::string pixelImage(CellArea area, int layer = kKittyLowestLayer,
+                           const std::vector<PlacedCell>& covers = {});
 
 private:
     struct Chafa;
@@ -67,7 +73,8 @@ private:
     Image source_;  // the last picture taken, at its native size
     Image scaled_;  // ... scaled to whole cells, as libchafa takes it, black below
     PixelSize pictureSize_;
-    Image before_;  // the part of scaled_ an update redraws, as it was
+    Image before_;   // the part of scaled_ an update redraws, as it was
+    Image covered_;  // a kitty image's pixels with the text's cells filled
     CellGrid symbols_;
 };
 

@@ -128,7 +128,7 @@ std::string sixelImage(const Image& picture, PixelArea area) {
     return out;
 }
 
-std::string kittyImage(const Image& picture, PixelArea area, int columns, int rows) {
+std::string kittyImage(const Image& picture, PixelArea area, int columns, int rows, int layer) {
     static constexpr char kBase64[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string rgb;
@@ -160,7 +160,7 @@ std::string kittyImage(const Image& picture, PixelArea area, int columns, int ro
         if (at == 0) {
             out += "a=T,f=24,s=" + std::to_string(area.width) +
                    ",v=" + std::to_string(area.height) + ",c=" + std::to_string(columns) +
-                   ",r=" + std::to_string(rows) + ",z=-1,q=2,";
+                   ",r=" + std::to_string(rows) + ",z=" + std::to_string(layer) + ",q=2,";
         }
         out += last ? "m=0;" : "m=1;";
         out.append(encoded, at, kKittyChunk);

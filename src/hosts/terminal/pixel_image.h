@@ -15,9 +15,13 @@ namespace kaleidra {
 // multiple of six, so that no band is left out.
 std::string sixelImage(const Image& picture, PixelArea area);
 
-// A kitty image of `area` of `picture` covering `columns` x `rows` cells,
-// below the cells' text and above their backgrounds, the terminal asked not
-// to answer.
-std::string kittyImage(const Image& picture, PixelArea area, int columns, int rows);
+// The z-indices of kitty images, all below the cells' text: an image of a
+// higher one goes over those of lower ones.
+inline constexpr int kKittyLayers = 64;
+inline constexpr int kKittyLowestLayer = -(1 << 30);
+
+// A kitty image of `area` of `picture` covering `columns` x `rows` cells at
+// z-index `layer`, the terminal asked not to answer.
+std::string kittyImage(const Image& picture, PixelArea area, int columns, int rows, int layer);
 
 }  // namespace kaleidra

@@ -254,6 +254,7 @@ private:
             drawCells(CellGrid(size_.rows, size_.columns));
             painter_.forget();
             overlayShown_.clear();
+            kittyLayers_ = 0;
         }
         renderFrame(frame, picture_);
         CellArea redrawn = painter_.update(picture_, place);
@@ -288,14 +289,35 @@ private:
                 text.push_back({old.row, old.column, ScreenCell{}});
             }
         }
+        // Kitty shows a picture through text over it: the cells of text are
+        // filled in the picture, those that come or change with it.
+        std::vector<PlacedCell> covers;
+        if (kitty) {
+            for (const PlacedCell& now : overlay) {
+                if (!inPicture(now)) continue;
+                const PlacedCell relative{now.row - place.row, now.column - place.column, now.cell};
+                covers.push_back(relative);
+                const int before = indexOf(overlayShownAt_, now);
+                if (before < 0 || !(overlayShown_[static_cast<std::size_t>(before)] == now)) {
+                    redrawn = unite(redrawn, CellArea{relative.row, relative.column, 1, 1});
+                }
+            }
+        }
+        int layer = kKittyLowestLayer;
         if (kitty && !redrawn.empty()) {
-            // Kitty keeps every image placed: the picture is replaced whole.
-            redrawn = CellArea{0, 0, place.rows, place.columns};
-            out_ += kDeleteKittyImages;
+            // Kitty keeps every image placed: each part goes over the last
+            // one, and every so many the picture is replaced whole.
+            const bool whole = redrawn == CellArea{0, 0, place.rows, place.columns};
+            if (whole || kittyLayers_ >= kKittyLayers) {
+                redrawn = CellArea{0, 0, place.rows, place.columns};
+                out_ += kDeleteKittyImages;
+                kittyLayers_ = 0;
+            }
+            layer = kKittyLowestLayer + kittyLayers_++;
         }
         if (!redrawn.empty()) {
             out_ += cursorTo(place.row + redrawn.row, place.column + redrawn.column);
-            out_ += painter_.pixelImage(redrawn);
+            out_ += painter_.pixelImage(redrawn, layer, covers);
         }
         // A sixel image's last band reaches into the row below it.
         const int reach = kitty ? 0 : 1;
@@ -347,6 +369,7 @@ private:
     bool clearPending_ = false;             // the next draw starts on a cleared screen
     bool imageShown_ = false;               // a sixel or kitty image is on the screen
     std::vector<PlacedCell> overlayShown_;  // the text written over it
+    int kittyLayers_ = 0;                   // kitty images placed since the last whole one
     std::vector<int> overlayAt_, overlayShownAt_;  // per cell: its text's index, or -1
 };
 
