@@ -546,10 +546,10 @@ TEST(TerminalTmux, NonUtf8LocaleWritesAsciiOnly) {
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     terminal.expectRestored();
-    TmuxTerminal galaxy("LC_ALL=C KALEIDRA_GRAPHICS=symbols", "--seed 7 --keys '{idle}12{Enter}'",
-                        false, true);
-    ASSERT_TRUE(galaxy.waitFor([&] { return containsText(galaxy.capture(), "MAIN MENU"); }));
-    galaxy.send("Escape");
+    // The galaxy, then the quit, all from the script: no key of the test's
+    // can meet the program in a state it did not expect.
+    TmuxTerminal galaxy("LC_ALL=C KALEIDRA_GRAPHICS=symbols",
+                        "--seed 7 --keys '{idle}12{Enter}{idle}00{Enter}y'", false, true);
     ASSERT_TRUE(galaxy.waitForEnd());
     for (const TmuxTerminal* run : {&terminal, &galaxy}) {
         const std::string output = run->file("output");
