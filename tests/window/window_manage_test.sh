@@ -34,8 +34,10 @@ above=$(screen_colours 0 0 1280 30)
     { echo "FAIL: not letterboxed: $above"; exit 1; }
 echo "Alt+Enter covered the screen with the picture fitted"
 xdotool key alt+Return
-poll 10 sh -c '! [ "$(xwininfo -id '"$id"' | awk "/Absolute upper-left X/{print \$NF}")" = 0 ]' ||
-    { echo "FAIL: still full screen"; exit 1; }
+# The window may have stood at the screen's left edge before, so only its
+# size tells that it is no longer full screen.
+windowed() { ! covers_screen; }
+poll 10 windowed || { echo "FAIL: still full screen: $(client_area)"; exit 1; }
 poll 10 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu after full screen"; exit 1; }
 echo "Alt+Enter again gave the window back: $(client_area)"
 

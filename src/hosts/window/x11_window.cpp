@@ -122,8 +122,18 @@ bool coverDesktop(SDL_Window* window, bool cover) {
     XMapRaised(x11.display, x11.window);
     XSync(x11.display, False);
     if (cover) {
-        // No manager gives it the keyboard: it takes it itself, and a
-        // refusal is no failure.
+        // No manager gives it the keyboard: it takes it itself, once it is
+        // viewable (focus on a window not yet mapped is refused, and the
+        // keys that would end full screen would go elsewhere); a refusal
+        // is no failure.
+        XWindowAttributes shown{};
+        for (int wait = 0; wait < kParentWaits; ++wait) {
+            if (XGetWindowAttributes(x11.display, x11.window, &shown) != 0 &&
+                shown.map_state == IsViewable) {
+                break;
+            }
+            SDL_Delay(kParentWaitMs);
+        }
         const XErrorHandler previous = XSetErrorHandler(ignoreError);
         XSetInputFocus(x11.display, x11.window, RevertToParent, CurrentTime);
         XSync(x11.display, False);
