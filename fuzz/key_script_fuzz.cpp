@@ -1,6 +1,6 @@
 // The key-script parser on arbitrary bytes: it either names a fault inside
 // the script with a short reason, or gives items that the headless host can
-// play (waits in range, captures with a file name).
+// play (waits in range, captures and recordings with a file name).
 
 #include <cmath>
 #include <string_view>
@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
             if (capture->path.empty()) fail("capture without a file name");
+        } else if (const auto* record = std::get_if<ScriptRecord>(&item)) {
+            if (record->path.empty()) fail("recording without a file name");
         }
     }
     return 0;

@@ -12,7 +12,7 @@ namespace {
 // A compact form of the items: `a/30` a character and its scan code (`#130/0`
 // for codes outside printable ASCII), `x59` an extended key, `SC:` the
 // modifiers (Shift, Ctrl, Alt, NumLock, CapsLock as S C A N L), then
-// `wait[0.5]`, `idle`, `shot[FILE]`, `text[FILE]`.
+// `wait[0.5]`, `idle`, `shot[FILE]`, `text[FILE]`, `record[FILE]`, `stop`.
 std::string describeKey(const KeyEvent& value) {
     std::ostringstream out;
     const char* letters = "SCANL";
@@ -53,6 +53,10 @@ std::string describe(const ScriptItem& item) {
                 out << "wait[" << value.seconds << ']';
             } else if constexpr (std::is_same_v<T, ScriptIdle>) {
                 out << "idle";
+            } else if constexpr (std::is_same_v<T, ScriptRecord>) {
+                out << "record[" << value.path << ']';
+            } else if constexpr (std::is_same_v<T, ScriptStop>) {
+                out << "stop";
             } else {
                 out << (value.kind == CaptureKind::Screenshot ? "shot[" : "text[") << value.path
                     << ']';
@@ -98,6 +102,9 @@ TEST(KeyScriptTest, ParsesValidScripts) {
          "wait[0.5] wait[2] wait[0.25] wait[3] wait[0] wait[1e+06]"},
         {"a{idle}{IDLE}b", "a/30 idle idle b/48"},
         {"{shot  out/a b.png }{text t.txt}{Shot x}", "shot[out/a b.png] text[t.txt] shot[x]"},
+        {"{record a.gif}1{STOP}{Record b c.gif}{record d.gif}{stop}",
+         "record[a.gif] 1/2 stop record[b c.gif] record[d.gif] stop"},
+        {"{record a.gif}", "record[a.gif]"},
         {"{wait\t1}", "wait[1]"},
         {"a\nb\r\n{Enter}\n", "a/30 b/48 #13/28"},
         {"\xEF\xBB\xBF"
@@ -141,6 +148,10 @@ TEST(KeyScriptTest, ReportsFaultsWithTheirPosition) {
         {"{idle now}", 0, "no argument"},
         {"{shot  }", 0, "file name"},
         {"{text}", 0, "file name"},
+        {"{record}", 0, "file name"},
+        {"a{stop}", 1, "no {record}"},
+        {"{record a.gif}{stop}{stop}", 20, "no {record}"},
+        {"{record a.gif}{stop now}", 14, "no argument"},
         {"{shot a\x01}", 0, "control"},
         {"ab\tc", 2, "control"},
         {"a\x01", 1, "control"},

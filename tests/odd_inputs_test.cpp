@@ -203,6 +203,8 @@ TEST_F(OddInputs, OutputsIntoAMissingFolderAreRefusedBeforeTheRun) {
         {"--keys", "00{Enter}y", "--screenshot", file + ".png"},
         {"--keys", "00{Enter}y", "--text-dump", file + ".txt"},
         {"--keys", "{idle}{shot " + file + ".png}00{Enter}y"},
+        {"--keys", "00{Enter}y", "--record", file + ".gif"},
+        {"--keys", "{idle}{record " + file + ".gif}00{Enter}y"},
     };
     for (const auto& arguments : commands) {
         SCOPED_TRACE(arguments.back());

@@ -68,6 +68,11 @@ TEST(WindowKeys, TranslatesSdlEventsIntoConsoleKeys) {
          {},
          WindowAction::ToggleFullscreen},
         {"F12 is the window's", keyDown(SDLK_F12), KMOD_NONE, {}, WindowAction::SaveScreenshot},
+        {"Shift+F12 is the window's",
+         keyDown(SDLK_F12),
+         KMOD_RSHIFT,
+         {},
+         WindowAction::ToggleRecording},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

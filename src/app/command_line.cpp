@@ -116,6 +116,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--keys-file", &storeText<&Options::keysFile>},
     {"--screenshot", &storeText<&Options::screenshot>},
     {"--text-dump", &storeText<&Options::textDump>},
+    {"--record", &storeText<&Options::record>},
     {"--linger", &setLinger},
     {"--scale", &setScale},
 };
@@ -130,6 +131,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--version", &Options::version},
     {"--fullscreen", &Options::fullscreen},
     {"--list-effects", &Options::listEffects},
+    {"--record-native", &Options::recordNative},
 };
 
 template <typename Table>
@@ -225,8 +227,9 @@ const char* usageText() {
     return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless]\n"
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
-           "                [--text-dump FILE] [--linger S] [--scale N] [--fullscreen]\n"
-           "                [--list-effects] [--help] [--version]\n";
+           "                [--text-dump FILE] [--record FILE.gif] [--record-native]\n"
+           "                [--linger S] [--scale N] [--fullscreen] [--list-effects]\n"
+           "                [--help] [--version]\n";
 }
 
 }  // namespace kaleidra

@@ -22,6 +22,8 @@ struct Options {
     std::optional<std::string> keysFile;
     std::optional<std::string> screenshot;
     std::optional<std::string> textDump;
+    std::optional<std::string> record;  // an animated GIF of the whole run
+    bool recordNative = false;          // recordings at the screen's own size, not 4:3
     double lingerS = 60.0;
     int scale = 0;  // 0: the window picks a size that fits the desktop
     bool fullscreen = false;

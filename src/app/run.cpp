@@ -15,6 +15,8 @@
 #include "capture/capture.h"
 #include "hosts/front_ends.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/recording/recording_host.h"
+#include "hosts/recording/screen_recordings.h"
 #include "hosts/script/key_script.h"
 #include "hosts/script/scripted_host.h"
 #include "hosts/signals/ending_signals.h"
@@ -80,22 +82,34 @@ std::vector<RunOutput> outputsAtEnd(const Options& options) {
     return outputs;
 }
 
-// Every capture the run writes: at its end, or as the script reaches it.
-std::vector<RunOutput> allOutputs(const Options& options, const KeyScript& script) {
-    std::vector<RunOutput> outputs = outputsAtEnd(options);
+// Every file the run writes: captures at its end or as the script reaches
+// them, and recordings.
+struct RunFiles {
+    std::vector<RunOutput> captures;
+    std::vector<std::string> recordings;
+};
+
+RunFiles allOutputs(const Options& options, const KeyScript& script) {
+    RunFiles files{outputsAtEnd(options), {}};
+    if (options.record) files.recordings.push_back(*options.record);
     for (const ScriptItem& item : script.items) {
         if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
-            outputs.push_back({capture->kind, capture->path});
+            files.captures.push_back({capture->kind, capture->path});
+        } else if (const auto* record = std::get_if<ScriptRecord>(&item)) {
+            files.recordings.push_back(record->path);
         }
     }
-    return outputs;
+    return files;
 }
 
 // An output that cannot be written is a command-line error, found before
 // the run rather than after it.
-Status checkOutputTargets(const std::vector<RunOutput>& outputs) {
-    for (const RunOutput& output : outputs) {
+Status checkOutputTargets(const RunFiles& files) {
+    for (const RunOutput& output : files.captures) {
         if (Status checked = checkCaptureTarget(output.kind, output.path); !checked) return checked;
+    }
+    for (const std::string& path : files.recordings) {
+        if (Status checked = checkRecordingTarget(path); !checked) return checked;
     }
     return done();
 }
@@ -122,14 +136,17 @@ Result<const FrontEnd*> chooseFrontEnd(const Options& options) {
 }
 
 // Standard output cannot carry a capture while the front end draws on it.
-Status checkStandardOutput(const FrontEnd* frontEnd, const std::vector<RunOutput>& outputs) {
+Status checkStandardOutput(const FrontEnd* frontEnd, const RunFiles& files) {
     if (frontEnd == nullptr || !frontEnd->drawsOnStandardOutput) return done();
-    for (const RunOutput& output : outputs) {
-        if (output.path == "-") {
-            return Error{"cannot write " + std::string(captureKindName(output.kind)) +
-                         " to standard output: the " + std::string(frontEnd->name) +
-                         " front end draws on it"};
-        }
+    const auto refused = [frontEnd](std::string_view what) {
+        return Error{"cannot write " + std::string(what) + " to standard output: the " +
+                     std::string(frontEnd->name) + " front end draws on it"};
+    };
+    for (const RunOutput& output : files.captures) {
+        if (output.path == "-") return refused(captureKindName(output.kind));
+    }
+    for (const std::string& path : files.recordings) {
+        if (path == "-") return refused("recording");
     }
     return done();
 }
@@ -188,7 +205,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 
     Result<KeyScript> script = loadKeyScript(options);
     if (!script) return commandLineError(script.error(), err);
-    const std::vector<RunOutput> outputs = allOutputs(options, *script);
+    const RunFiles outputs = allOutputs(options, *script);
     if (Status writable = checkOutputTargets(outputs); !writable) {
         return commandLineError(writable.error(), err);
     }
@@ -197,11 +214,21 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (Status free = checkStandardOutput(*frontEnd, outputs); !free) {
         return commandLineError(free.error(), err);
     }
+    // Made before the front end, which may start recordings of its own, and
+    // ended before it closes.
+    ScreenRecordings recordings(GifShape{options.recordNative});
+    if (options.record) {
+        if (Result<ScreenRecordings::Id> whole = recordings.startWithNextFrame(*options.record);
+            !whole) {
+            err << "kaleidra: " << whole.error().message << "\n";
+            return kCommandLineStatus;
+        }
+    }
     // From here on a signal that ends the run ends it through its normal
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
     Result<std::unique_ptr<Host>> realHost =
-        *frontEnd ? (*frontEnd)->open({options.scale, options.fullscreen})
+        *frontEnd ? (*frontEnd)->open({options.scale, options.fullscreen, &recordings})
                   : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
     if (!realHost) return commandLineError(realHost.error(), err);
 
@@ -211,15 +238,21 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     std::unique_ptr<HeadlessHost> headless;
     std::unique_ptr<ScriptedHost> scripted;
     if (real) {
-        scripted = std::make_unique<ScriptedHost>(**realHost, std::move(*script));
+        scripted = std::make_unique<ScriptedHost>(**realHost, std::move(*script), &recordings);
     } else {
-        headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS);
+        headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS, writeCapture,
+                                                  &recordings);
     }
-    SignalEndedHost host(real ? static_cast<Host&>(*scripted) : *headless);
+    RecordingHost recorded(real ? static_cast<Host&>(*scripted) : *headless, recordings);
+    SignalEndedHost host(recorded);
     std::vector<Error> outputErrors = {};
     const RunOutcome outcome =
         runProgram(host, machineConfigFor(options, real), [&](Program& program) {
-            writeOutputs(outputsAtEnd(options), program.display.frame(), outputErrors);
+            const Frame screen = program.display.frame();
+            writeOutputs(outputsAtEnd(options), screen, outputErrors);
+            for (Error& error : recordings.stopAll(screen, host.now())) {
+                outputErrors.push_back(std::move(error));
+            }
         });
     // Restore the terminal (or close the window) before anything is printed,
     // so the messages land on the normal screen.

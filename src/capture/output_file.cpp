@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "machine/utf8.h"
@@ -137,43 +138,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-Status writeDirectly(std::string_view bytes, const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Error{systemReason(errno)};
-    bool ok = writeAll(fd, bytes);
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok && errno != EINTR) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return done();
-    return Error{systemReason(error)};
-}
-
-Status replaceFile(std::string_view bytes, const Target& target) {
-    std::string temporary;
-    const int fd = createTemporary(target.path, temporary);
-    if (fd < 0) return Error{systemReason(errno)};
-    bool ok = writeAll(fd, bytes);
-    int error = ok ? 0 : errno;
-    // A file replaced keeps its permissions.
-    if (ok && target.exists && fchmod(fd, target.info.st_mode & 07777) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return done();
-    unlink(temporary.c_str());
-    return Error{systemReason(error)};
-}
-
 }  // namespace
 
 Status checkOutputPath(const std::string& path) {
@@ -196,15 +160,84 @@ Status checkOutputPath(const std::string& path) {
 }
 
 Status writeOutputFile(std::string_view bytes, const std::string& path) {
-    if (path == "-") {
-        if (writeAll(STDOUT_FILENO, bytes)) return done();
-        return Error{systemReason(errno)};
-    }
+    Result<OutputStream> out = OutputStream::open(path);
+    if (!out) return out.error();
+    if (Status appended = out->append(bytes); !appended) return appended;
+    return out->finish();
+}
+
+Result<OutputStream> OutputStream::open(const std::string& path) {
+    if (path == "-") return OutputStream(STDOUT_FILENO, false, {}, {});
     const Result<Target, int> target = resolve(path);
     if (!target) return Error{systemReason(target.error())};
-    if (writtenDirectly(*target)) return writeDirectly(bytes, target->path);
+    if (writtenDirectly(*target)) {
+        const int fd = ::open(target->path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return Error{systemReason(errno)};
+        return OutputStream(fd, true, target->path, {});
+    }
     if (isFolder(*target)) return Error{systemReason(EISDIR)};
-    return replaceFile(bytes, *target);
+    std::string temporary;
+    const int fd = createTemporary(target->path, temporary);
+    if (fd < 0) return Error{systemReason(errno)};
+    OutputStream out(fd, true, target->path, std::move(temporary));
+    // A file replaced keeps its permissions.
+    if (target->exists && fchmod(fd, target->info.st_mode & 07777) != 0) {
+        return Error{systemReason(errno)};
+    }
+    return out;
+}
+
+OutputStream::OutputStream(int fd, bool owned, std::string path, std::string temporary)
+    : fd_(fd), owned_(owned), path_(std::move(path)), temporary_(std::move(temporary)) {}
+
+OutputStream::OutputStream(OutputStream&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      owned_(other.owned_),
+      path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)) {}
+
+OutputStream& OutputStream::operator=(OutputStream&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        fd_ = std::exchange(other.fd_, -1);
+        owned_ = other.owned_;
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+    }
+    return *this;
+}
+
+OutputStream::~OutputStream() { abandon(); }
+
+void OutputStream::abandon() {
+    if (fd_ < 0) return;
+    if (owned_) close(fd_);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    fd_ = -1;
+}
+
+Status OutputStream::append(std::string_view bytes) {
+    if (fd_ < 0) return Error{systemReason(EBADF)};
+    if (writeAll(fd_, bytes)) return done();
+    const int error = errno;
+    abandon();
+    return Error{systemReason(error)};
+}
+
+Status OutputStream::finish() {
+    if (fd_ < 0) return Error{systemReason(EBADF)};
+    const int fd = std::exchange(fd_, -1);
+    int error = 0;
+    // A descriptor written directly may report an interrupted close; what
+    // was written stands.
+    if (owned_ && close(fd) != 0 && (errno != EINTR || !temporary_.empty())) error = errno;
+    if (error == 0 && !temporary_.empty() &&
+        std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        error = errno;
+    }
+    if (error == 0) return done();
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    return Error{systemReason(error)};
 }
 
 }  // namespace kaleidra

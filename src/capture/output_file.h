@@ -23,4 +23,33 @@ Status checkOutputPath(const std::string& path);
 // On failure the error is the system's reason (e.g. "No such file or directory").
 Status writeOutputFile(std::string_view bytes, const std::string& path);
 
+// An output written in pieces, for one too long to hold in memory (a
+// recording), by the same rules: a regular file grows under a temporary
+// name and appears whole when finish() renames it into place; standard
+// output and what is written directly take the pieces as they come.
+// Dropped unfinished, it leaves no temporary file behind.
+class OutputStream {
+public:
+    static Result<OutputStream> open(const std::string& path);
+
+    OutputStream(OutputStream&& other) noexcept;
+    OutputStream& operator=(OutputStream&& other) noexcept;
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+    ~OutputStream();
+
+    Status append(std::string_view bytes);
+    // Closes the output and puts it in place; it takes nothing after it.
+    Status finish();
+
+private:
+    OutputStream(int fd, bool owned, std::string path, std::string temporary);
+    void abandon();
+
+    int fd_ = -1;
+    bool owned_ = false;     // standard output stays open
+    std::string path_;       // where a temporary file goes
+    std::string temporary_;  // empty when written directly
+};
+
 }  // namespace kaleidra

@@ -10,8 +10,9 @@ namespace {
 constexpr int kScriptUsedUpStatus = 3;
 }
 
-HeadlessHost::HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer)
-    : player_(std::move(script), std::move(writer)), lingerS_(lingerS) {}
+HeadlessHost::HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer,
+                           ScreenRecordings* recordings)
+    : player_(std::move(script), std::move(writer), recordings), lingerS_(lingerS) {}
 
 void HeadlessHost::pollEvents(EventSink& sink) { player_.deliverDue(nowS_, sink); }
 

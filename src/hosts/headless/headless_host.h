@@ -14,7 +14,8 @@ class HeadlessHost : public Host {
 public:
     using CaptureWriter = ScriptPlayer::CaptureWriter;
 
-    HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer = writeCapture);
+    HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer = writeCapture,
+                 ScreenRecordings* recordings = nullptr);
 
     void present(const Frame&) override {}
     void pollEvents(EventSink& sink) override;

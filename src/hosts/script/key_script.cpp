@@ -336,6 +336,25 @@ private:
                 std::string(argument)});
             return std::nullopt;
         }
+        if (equalsIgnoringCase(word, "record")) {
+            if (argument.empty()) {
+                return "record needs a file name";
+            }
+            add(ScriptRecord{std::string(argument)});
+            recording_ = true;
+            return std::nullopt;
+        }
+        if (equalsIgnoringCase(word, "stop")) {
+            if (!argument.empty()) {
+                return "stop takes no argument";
+            }
+            if (!recording_) {
+                return "stop with no {record} before it";
+            }
+            add(ScriptStop{});
+            recording_ = false;
+            return std::nullopt;
+        }
         std::variant<KeyEvent, std::string> key = parseKey(content);
         if (std::string* reason = std::get_if<std::string>(&key)) {
             return std::move(*reason);
@@ -364,6 +383,7 @@ private:
 
     std::string_view text_;
     std::size_t position_ = 0;
+    bool recording_ = false;  // a {record} has not been stopped yet
     KeyScript script_;
 };
 

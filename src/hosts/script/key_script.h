@@ -1,6 +1,6 @@
 #pragma once
 // The key-script language of `--keys` and `--keys-file`: characters typed as
-// keys, braces for named keys, waits and screen captures.
+// keys, braces for named keys, waits, screen captures and recordings.
 
 #include <cstddef>
 #include <string>
@@ -28,7 +28,13 @@ struct ScriptCapture {  // {shot FILE} or {text FILE}
     std::string path;
 };
 
-using ScriptItem = std::variant<KeyEvent, ScriptText, ScriptWait, ScriptIdle, ScriptCapture>;
+struct ScriptRecord {  // {record FILE}: ends the script's recording if one runs, starts one
+    std::string path;
+};
+struct ScriptStop {};  // {stop}: ends the script's recording
+
+using ScriptItem = std::variant<KeyEvent, ScriptText, ScriptWait, ScriptIdle, ScriptCapture,
+                                ScriptRecord, ScriptStop>;
 
 struct KeyScript {
     std::vector<ScriptItem> items;

@@ -17,8 +17,8 @@ bool isKey(const ScriptItem& item) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(KeyScript script, CaptureWriter writer)
-    : script_(std::move(script)), writeCapture_(std::move(writer)) {}
+ScriptPlayer::ScriptPlayer(KeyScript script, CaptureWriter writer, ScreenRecordings* recordings)
+    : script_(std::move(script)), writeCapture_(std::move(writer)), recordings_(recordings) {}
 
 void ScriptPlayer::deliverDue(double nowS, EventSink& sink) {
     while (!finished() && !heldForIdle_ && readyAtS_ <= nowS && !backlogged(sink)) {
@@ -43,7 +43,29 @@ void ScriptPlayer::deliverDue(double nowS, EventSink& sink) {
         } else if (const auto* capture = std::get_if<ScriptCapture>(&item)) {
             const Status written = writeCapture_(capture->kind, sink.currentFrame(), capture->path);
             if (!written) captureErrors_.push_back(written.error());
+        } else if (const auto* start = std::get_if<ScriptRecord>(&item)) {
+            record(start, nowS, sink);
+        } else if (std::holds_alternative<ScriptStop>(item)) {
+            record(nullptr, nowS, sink);
         }
+    }
+}
+
+// Ends the script's recording, if one runs, and starts the one `start` names.
+void ScriptPlayer::record(const ScriptRecord* start, double nowS, EventSink& sink) {
+    if (recordings_ == nullptr) return;
+    if (recording_) {
+        const Status stopped = recordings_->stop(*recording_, nowS);
+        if (!stopped) captureErrors_.push_back(stopped.error());
+        recording_.reset();
+    }
+    if (start == nullptr) return;
+    Result<ScreenRecordings::Id> started =
+        recordings_->start(start->path, sink.currentFrame(), nowS);
+    if (started) {
+        recording_ = *started;
+    } else {
+        captureErrors_.push_back(started.error());
     }
 }
 

@@ -2,14 +2,16 @@
 // Plays a key script into a running program, on whatever time line its host
 // keeps: keys go to the console like typed ones, `{wait}` holds what follows
 // for a while, `{idle}` until the program waits for a key, and captures are
-// written as the script reaches them.
+// written and recordings started and stopped as the script reaches them.
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/capture.h"
+#include "hosts/recording/screen_recordings.h"
 #include "hosts/script/key_script.h"
 #include "machine/host.h"
 #include "machine/result.h"
@@ -22,7 +24,9 @@ public:
     using CaptureWriter =
         std::function<Status(CaptureKind kind, const Frame& frame, const std::string& path)>;
 
-    explicit ScriptPlayer(KeyScript script, CaptureWriter writer = writeCapture);
+    // `recordings` (if any) takes the script's `{record}` and `{stop}`.
+    explicit ScriptPlayer(KeyScript script, CaptureWriter writer = writeCapture,
+                          ScreenRecordings* recordings = nullptr);
 
     // Plays every item due at `nowS`.
     void deliverDue(double nowS, EventSink& sink);
@@ -42,14 +46,17 @@ public:
     // When the last item was played.
     double lastItemS() const { return lastItemS_; }
 
-    // The captures that could not be written.
+    // The captures and recordings that could not be written.
     const std::vector<Error>& captureErrors() const { return captureErrors_; }
 
 private:
     bool backlogged(const EventSink& sink) const;
+    void record(const ScriptRecord* record, double nowS, EventSink& sink);
 
     KeyScript script_;
     CaptureWriter writeCapture_;
+    ScreenRecordings* recordings_;
+    std::optional<ScreenRecordings::Id> recording_;  // the one the script started
     std::size_t next_ = 0;
     std::size_t nextCode_ = 0;  // within a ScriptText item
     double readyAtS_ = 0.0;     // the next item may come from this time on

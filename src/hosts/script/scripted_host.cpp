@@ -25,8 +25,8 @@ private:
 
 }  // namespace
 
-ScriptedHost::ScriptedHost(Host& host, KeyScript script)
-    : ForwardingHost(host), player_(std::move(script)) {}
+ScriptedHost::ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings)
+    : ForwardingHost(host), player_(std::move(script), writeCapture, recordings) {}
 
 void ScriptedHost::pollEvents(EventSink& sink) {
     inner().pollEvents(sink);

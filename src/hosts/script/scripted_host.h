@@ -12,7 +12,7 @@ namespace kaleidra {
 
 class ScriptedHost : public ForwardingHost {
 public:
-    ScriptedHost(Host& host, KeyScript script);
+    ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings = nullptr);
 
     void pollEvents(EventSink& sink) override;
     void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;

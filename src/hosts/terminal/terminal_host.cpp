@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/frame_image.h"
+#include "capture/kept_frame.h"
 #include "hosts/presentation/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/capabilities.h"
@@ -40,27 +41,6 @@ constexpr char kDeleteKittyImages[] = "\x1b_Ga=d,d=A\x1b\\";
 std::string cursorTo(int row, int column) {
     return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
-
-// The frame the terminal shows, with its own copy of the screen's contents:
-// a resize or a blink turn redraws it without the program presenting again.
-struct KeptFrame {
-    Frame frame;
-    std::vector<TextCell> cells;
-    std::vector<std::uint8_t> pixels;
-
-    void keep(const Frame& source) {
-        frame = source;
-        cells.assign(source.cells, source.cells + source.textRows * source.textColumns);
-        frame.cells = cells.data();
-        if (source.isText) {
-            pixels.clear();
-            frame.pixels = nullptr;
-        } else {
-            pixels.assign(source.pixels, source.pixels + source.width * source.height);
-            frame.pixels = pixels.data();
-        }
-    }
-};
 
 class TerminalHost : public Host {
 public:

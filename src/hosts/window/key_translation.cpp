@@ -80,7 +80,8 @@ TranslatedInput translateKeyDown(const SDL_Keysym& keysym, std::uint8_t modifier
     if (enter && (modifiers & kAlt)) {
         input.action = WindowAction::ToggleFullscreen;
     } else if (key == SDLK_F12) {
-        input.action = WindowAction::SaveScreenshot;
+        input.action =
+            (modifiers & kShift) ? WindowAction::ToggleRecording : WindowAction::SaveScreenshot;
     } else if (enter) {
         input.keys.push_back(enterKey(modifiers));
     } else if (key == SDLK_ESCAPE) {

@@ -15,6 +15,7 @@ enum class WindowAction {
     None,
     ToggleFullscreen,  // Alt+Enter
     SaveScreenshot,    // F12
+    ToggleRecording,   // Shift+F12
 };
 
 struct TranslatedInput {

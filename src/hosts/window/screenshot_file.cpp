@@ -6,16 +6,22 @@
 
 namespace kaleidra {
 
-Result<std::string> saveScreenshot(const Frame& frame) {
+std::string unusedCaptureName(const std::string& extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::string path = screenshotFileName(local);
-    // Two shots within a second keep both: the later one gets a number.
-    const std::string stem = path.substr(0, path.size() - 4);
+    const std::string shot = screenshotFileName(local);
+    const std::string stem = shot.substr(0, shot.size() - 4);
+    // Two captures within a second keep both: the later one gets a number.
+    std::string path = stem + "." + extension;
     std::error_code unreadable;  // a folder that cannot be read: the write will say so
     for (int n = 2; std::filesystem::exists(path, unreadable); ++n)
-        path = stem + "-" + std::to_string(n) + ".png";
+        path = stem + "-" + std::to_string(n) + "." + extension;
+    return path;
+}
+
+Result<std::string> saveScreenshot(const Frame& frame) {
+    const std::string path = unusedCaptureName("png");
     if (Status written = writeCapture(CaptureKind::Screenshot, frame, path); !written) {
         return written.error();
     }

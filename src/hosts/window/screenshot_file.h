@@ -1,5 +1,6 @@
 #pragma once
-// F12: the emulated screen saved as a PNG in the working directory.
+// F12: the emulated screen saved as a PNG in the working directory; Shift+F12
+// records it as a GIF under a name of the same form.
 
 #include <string>
 
@@ -8,6 +9,10 @@
 #include "machine/result.h"
 
 namespace kaleidra {
+
+// kaleidra-YYYYMMDD-HHMMSS.EXTENSION for the time now, in the working
+// directory, numbered -2, -3, ... if the name is taken.
+std::string unusedCaptureName(const std::string& extension);
 
 // Writes the frame at its native size, blinking text in its visible phase,
 // under a name not taken yet. Returns the path written.

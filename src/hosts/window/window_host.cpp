@@ -34,10 +34,11 @@ bool anyKeyEvent(const SDL_Event& event) {
 
 }  // namespace
 
-WindowHost::WindowHost(std::unique_ptr<WindowScreen> screen)
+WindowHost::WindowHost(std::unique_ptr<WindowScreen> screen, ScreenRecordings* recordings)
     : screen_(std::move(screen)),
       start_(std::chrono::steady_clock::now()),
-      refreshIntervalS_(screen_->refreshIntervalS()) {
+      refreshIntervalS_(screen_->refreshIntervalS()),
+      recordings_(recordings) {
     SDL_StartTextInput();
 }
 
@@ -163,16 +164,21 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
         return EventOutcome::Other;
     }
     const TranslatedInput input = translateInput(event, SDL_GetModState());
+    // The screen a capture key takes: the failure on show, or the program's.
+    const auto screen = [&]() -> std::optional<Frame> {
+        if (heldFrame_ != nullptr) return *heldFrame_;
+        if (sink != nullptr) return sink->currentFrame();
+        return std::nullopt;
+    };
     switch (input.action) {
         case WindowAction::ToggleFullscreen:
             screen_->toggleFullscreen();
             break;
         case WindowAction::SaveScreenshot:
-            if (heldFrame_ != nullptr) {
-                saveScreenshot(*heldFrame_);
-            } else if (sink != nullptr) {
-                saveScreenshot(sink->currentFrame());
-            }
+            if (const std::optional<Frame> frame = screen()) saveScreenshot(*frame);
+            break;
+        case WindowAction::ToggleRecording:
+            if (const std::optional<Frame> frame = screen()) toggleRecording(*frame);
             break;
         case WindowAction::None:
             break;
@@ -196,6 +202,29 @@ void WindowHost::saveScreenshot(const Frame& frame) {
         screen_->setTitleNote("screenshot not saved");
     }
     noteEndS_ = now() + kTitleNoteS;
+}
+
+void WindowHost::toggleRecording(const Frame& frame) {
+    if (recordings_ == nullptr) return;
+    if (keyRecording_ && recordings_->running(*keyRecording_)) {
+        const std::string path = recordings_->path(*keyRecording_);
+        const Status stopped = recordings_->stop(*keyRecording_, now());
+        keyRecording_.reset();
+        if (stopped) {
+            std::cerr << "kaleidra: recording saved as " << path << "\n";
+        } else {
+            std::cerr << "kaleidra: " << stopped.error().message << "\n";
+        }
+        return;
+    }
+    const std::string path = unusedCaptureName("gif");
+    Result<ScreenRecordings::Id> started = recordings_->start(path, frame, now());
+    if (started) {
+        keyRecording_ = *started;
+        std::cerr << "kaleidra: recording " << path << " (Shift+F12 ends it)\n";
+    } else {
+        std::cerr << "kaleidra: " << started.error().message << "\n";
+    }
 }
 
 Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
@@ -224,7 +253,8 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
         SDL_Quit();
         return screen.error();
     }
-    return std::unique_ptr<Host>(std::make_unique<WindowHost>(std::move(*screen)));
+    return std::unique_ptr<Host>(
+        std::make_unique<WindowHost>(std::move(*screen), settings.recordings));
 }
 
 bool windowDisplayPresent() {

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
+#include "hosts/recording/screen_recordings.h"
 #include "hosts/window/window_screen.h"
 #include "machine/host.h"
 
@@ -16,7 +18,8 @@ namespace kaleidra {
 
 class WindowHost : public Host {
 public:
-    explicit WindowHost(std::unique_ptr<WindowScreen> screen);
+    // `recordings` (if any) takes the recordings Shift+F12 starts and stops.
+    WindowHost(std::unique_ptr<WindowScreen> screen, ScreenRecordings* recordings);
     ~WindowHost() override;
 
     void present(const Frame& frame) override;
@@ -44,6 +47,7 @@ private:
     // Blocks until an event or `untilS`, then handles what came.
     EventOutcome waitUntil(double untilS, EventSink* sink);
     void saveScreenshot(const Frame& frame);
+    void toggleRecording(const Frame& frame);
 
     std::unique_ptr<WindowScreen> screen_;
     std::chrono::steady_clock::time_point start_;
@@ -54,6 +58,8 @@ private:
     bool shownLit_ = true;
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
     double noteEndS_ = kForever;        // when the title bar's note goes
+    ScreenRecordings* recordings_;
+    std::optional<ScreenRecordings::Id> keyRecording_;  // the one Shift+F12 started
 };
 
 }  // namespace kaleidra

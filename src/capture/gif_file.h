@@ -1,0 +1,61 @@
+#pragma once
+// A looping GIF89a animation, written through giflib, which does the LZW
+// coding. Images are compressed on their own first, so that a caller can
+// weigh two ways of storing a frame and keep the smaller, and so that a
+// frame's delay can be set once the next frame is known.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/frame.h"
+#include "machine/result.h"
+
+namespace kaleidra {
+
+// One image of the animation: a rectangle of the canvas in colour indices.
+struct GifImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> colours;           // the local colour table: 2, 4, 8, ... or 256 entries
+    std::vector<std::uint8_t> indices;  // width * height, row by row
+};
+
+class GifWriter {
+public:
+    // Starts an animation on a canvas of width x height that loops forever.
+    static Result<GifWriter> start(int width, int height);
+
+    GifWriter(GifWriter&& other) noexcept;
+    GifWriter& operator=(GifWriter&& other) = delete;
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+    ~GifWriter();
+
+    // The image's descriptor, colour table and compressed pixels; nothing is
+    // added to the file.
+    Result<std::string> compress(const GifImage& image);
+
+    // Adds a compressed image, drawn over what is there and shown for
+    // `delayCs` hundredths of a second; `transparentIndex` (or -1) shows
+    // what was there before.
+    Status addFrame(const std::string& compressed, int delayCs, int transparentIndex);
+
+    // Ends the file. The writer takes nothing after it.
+    Status finish();
+
+    // The bytes of the file made since the last call, in order.
+    std::string takeBytes();
+    std::size_t pendingBytes() const { return bytes_.size(); }
+
+private:
+    explicit GifWriter(void* gif);
+    Error failure(const char* what) const;
+
+    void* gif_ = nullptr;  // GifFileType, kept out of this header
+    std::string bytes_;
+};
+
+}  // namespace kaleidra
