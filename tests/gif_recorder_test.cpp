@@ -24,14 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::uint64_t nextVersion() {
+    static std::uint64_t version = 0;
+    return ++version;
+}
+
 // A graphics screen of the given size in indices, with a palette whose
-// entries differ from each other.
+// entries differ from each other. Each has a version of its own, as the
+// display bumps it on every change.
 struct Screen {
     int width = 8;
     int height = 5;
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(40);
     std::array<Rgb, 256> palette = distinctPalette();
-    std::uint64_t version = 1;
+    std::uint64_t version = nextVersion();
 
     static std::array<Rgb, 256> distinctPalette() {
         std::array<Rgb, 256> palette{};
@@ -51,6 +57,12 @@ struct Screen {
     static Screen filled(std::uint8_t index) {
         Screen screen;
         screen.pixels.assign(screen.pixels.size(), index);
+        return screen;
+    }
+    // A copy to change: a new version.
+    Screen copy() const {
+        Screen screen = *this;
+        screen.version = nextVersion();
         return screen;
     }
     Frame frame() const {
@@ -244,9 +256,9 @@ TEST_F(GifRecorderTest, ColoursAreTheScreensOwnAndFollowAPaletteChange) {
     for (std::size_t i = 0; i < before.pixels.size(); ++i) {
         before.pixels[i] = static_cast<std::uint8_t>(i % 8 % 7);
     }
-    Screen recoloured = before;
+    Screen recoloured = before.copy();
     recoloured.palette[3] = {250, 1, 2};
-    Screen sameColour = recoloured;
+    Screen sameColour = recoloured.copy();
     sameColour.palette[200] = sameColour.palette[4];
     for (std::uint8_t& p : sameColour.pixels) {
         if (p == 4) p = 200;
@@ -273,10 +285,10 @@ TEST_F(GifRecorderTest, StoresTheChangedRectangleWithTransparencyWhereItPays) {
     for (std::size_t i = 0; i < busy.pixels.size(); ++i) {
         busy.pixels[i] = static_cast<std::uint8_t>((i * 7919u) % 61);
     }
-    Screen twoDots = busy;
+    Screen twoDots = busy.copy();
     twoDots.pixels[3 * 64 + 5] = 100;
     twoDots.pixels[40 * 64 + 50] = 101;
-    Screen newBlock = twoDots;
+    Screen newBlock = twoDots.copy();
     for (int y = 10; y < 20; ++y) {
         for (int x = 20; x < 30; ++x) newBlock.pixels[y * 64 + x] = 102;
     }

@@ -26,27 +26,27 @@ int ceilDiv(long numerator, long denominator) {
     return static_cast<int>((numerator + denominator - 1) / denominator);
 }
 
-// The colours an image uses, each once, by the palette indices that show
-// them: two indices of one colour share an entry.
-class ColourTable {
+// Which table entry shows each palette index of a screen: in a table of the
+// image's own colours, each once however many indices show it, or in the
+// animation's global table, where a colour it lacks cannot be shown.
+class EntryTable {
 public:
-    explicit ColourTable(const std::array<Rgb, 256>& palette) : palette_(palette) {
-        entryOf_.fill(-1);
+    EntryTable(const std::array<Rgb, 256>& palette, const std::vector<Rgb>* global)
+        : palette_(palette), global_(global) {
+        entryOf_.fill(kUnknown);
     }
 
-    std::uint8_t entry(std::uint8_t index) {
-        if (entryOf_[index] < 0) {
-            const auto found = std::find(colours_.begin(), colours_.end(), palette_[index]);
-            entryOf_[index] = static_cast<std::int16_t>(found - colours_.begin());
-            if (found == colours_.end()) colours_.push_back(palette_[index]);
-        }
-        return static_cast<std::uint8_t>(entryOf_[index]);
+    // The entry, or -1 if the global table lacks the colour.
+    int entry(std::uint8_t index) {
+        if (entryOf_[index] == kUnknown) entryOf_[index] = static_cast<std::int16_t>(find(index));
+        return entryOf_[index];
     }
     int size() const { return static_cast<int>(colours_.size()); }
 
     // The table padded to the power of two a GIF needs, with room for
-    // `extra` more entries.
+    // `extra` more entries; empty for the global one.
     std::vector<Rgb> padded(int extra) const {
+        if (global_ != nullptr) return {};
         const std::size_t needed = std::max<std::size_t>(2, colours_.size() + extra);
         std::vector<Rgb> table = colours_;
         table.resize(std::bit_ceil(needed));
@@ -54,15 +54,38 @@ public:
     }
 
 private:
+    static constexpr std::int16_t kUnknown = -2;
+
+    int find(std::uint8_t index) {
+        const std::vector<Rgb>& colours = global_ != nullptr ? *global_ : colours_;
+        const auto found = std::find(colours.begin(), colours.end(), palette_[index]);
+        if (found != colours.end()) return static_cast<int>(found - colours.begin());
+        if (global_ != nullptr) return -1;
+        colours_.push_back(palette_[index]);
+        return size() - 1;
+    }
+
     const std::array<Rgb, 256>& palette_;
+    const std::vector<Rgb>* global_;
     std::array<std::int16_t, 256> entryOf_;
     std::vector<Rgb> colours_;
 };
 
 }  // namespace
 
-GifDeltaCoder::GifDeltaCoder(int canvasWidth, int canvasHeight)
-    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight) {}
+std::vector<Rgb> gifGlobalColours(const Frame& first) {
+    int highest = 15;
+    if (!first.isText) {
+        const std::size_t count = static_cast<std::size_t>(first.width) * first.height;
+        highest = count == 0 ? 0 : *std::max_element(first.pixels, first.pixels + count);
+    }
+    std::vector<Rgb> colours(first.palette.begin(), first.palette.begin() + highest + 1);
+    colours.resize(std::bit_ceil(std::max<std::size_t>(2, colours.size())));
+    return colours;
+}
+
+GifDeltaCoder::GifDeltaCoder(int canvasWidth, int canvasHeight, std::vector<Rgb> globalColours)
+    : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), global_(std::move(globalColours)) {}
 
 void GifDeltaCoder::takePicture(const Frame& frame, bool blinkLit) {
     Picture& p = picture_;
@@ -128,32 +151,68 @@ void GifDeltaCoder::mapToCanvas(int width, int height) {
         sourceRow_[y] = static_cast<int>(long{y} * height / canvasHeight_);
 }
 
-GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, bool transparent) const {
+long GifDeltaCoder::unchangedIn(const Rectangle& changed) const {
     const Picture& p = picture_;
-    const bool sameSize = p.width == shownWidth_ && p.height == shownHeight_;
-    // Unchanged pixels are marked with an entry no colour has, then given
-    // the transparent index once every colour is counted.
-    constexpr std::uint16_t kUnchanged = 256;
+    if (p.width != shownWidth_ || p.height != shownHeight_) return 0;
+    long unchanged = 0;
+    for (int y = changed.top; y < changed.bottom; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * p.width;
+        for (int x = changed.left; x < changed.right; ++x) {
+            unchanged += p.words[row + x] == shown_[row + x];
+        }
+    }
+    return unchanged;
+}
+
+GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, Way way) const {
+    const Picture& p = picture_;
+    const bool transparent = way.transparent && p.width == shownWidth_ && p.height == shownHeight_;
+    // Pixels left transparent are marked with an entry no colour has, then
+    // given the transparent index once the colours are known.
+    constexpr std::uint16_t kTransparent = 256;
     Stored stored;
-    ColourTable table(p.palette);
+    EntryTable table(p.palette, way.global ? &global_ : nullptr);
+    std::array<bool, 256> used{};
     std::vector<std::uint16_t> entries(static_cast<std::size_t>(changed.right - changed.left) *
                                        (changed.bottom - changed.top));
     std::uint16_t* entry = entries.data();
     for (int y = changed.top; y < changed.bottom; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * p.width;
-        for (int x = changed.left; x < changed.right; ++x) {
-            const bool same = sameSize && p.words[row + x] == shown_[row + x];
-            stored.unchanged += same;
-            *entry++ = transparent && same ? kUnchanged : table.entry(p.indices[row + x]);
+        // A pixel that looks as before goes on the run before it when that
+        // run is of its colour, and is transparent otherwise: runs are what
+        // the compression is good at.
+        std::uint16_t previous = kTransparent;
+        std::uint32_t previousWord = 0;
+        for (int x = changed.left; x < changed.right; ++x, ++entry) {
+            const std::size_t at = row + x;
+            if (transparent && p.words[at] == shown_[at]) {
+                *entry = previous != kTransparent && previousWord == p.words[at] ? previous
+                                                                                 : kTransparent;
+                previous = *entry;
+                continue;
+            }
+            const int e = table.entry(p.indices[at]);
+            if (e < 0) {
+                stored.possible = false;
+                return stored;
+            }
+            used[static_cast<std::size_t>(e)] = true;
+            *entry = previous = static_cast<std::uint16_t>(e);
+            previousWord = p.words[at];
         }
     }
     if (transparent) {
-        // With every colour of the table in use there is no index to spare.
-        if (table.size() >= 256) return stored;
-        stored.transparentIndex = table.size();
-        for (std::uint16_t& e : entries) {
-            if (e == kUnchanged) e = static_cast<std::uint16_t>(stored.transparentIndex);
+        if (way.global) {
+            // Any entry of the global table that no pixel here uses.
+            const auto unused = std::find(used.begin(), used.begin() + global_.size(), false);
+            stored.transparentIndex = static_cast<int>(unused - used.begin());
+            if (stored.transparentIndex >= static_cast<int>(global_.size()))
+                stored.possible = false;
+        } else {
+            stored.transparentIndex = table.size();
+            if (table.size() >= 256) stored.possible = false;  // no index to spare
         }
+        if (!stored.possible) return stored;
     }
 
     GifImage& image = stored.image;
@@ -163,46 +222,91 @@ GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, bool transp
     image.height = ceilDiv(long{changed.bottom} * canvasHeight_, p.height) - image.top;
     image.colours = table.padded(transparent ? 1 : 0);
     image.indices.resize(static_cast<std::size_t>(image.width) * image.height);
+    // Each native row once into entries, then out to the canvas columns;
+    // canvas rows of the same native row are copies.
     const int rectangleWidth = changed.right - changed.left;
+    const auto transparentEntry = static_cast<std::uint8_t>(std::max(stored.transparentIndex, 0));
+    std::vector<std::uint8_t> nativeRow(static_cast<std::size_t>(rectangleWidth));
+    const int* column = sourceColumn_.data() + image.left;
     std::uint8_t* out = image.indices.data();
-    for (int y = image.top; y < image.top + image.height; ++y) {
-        const std::uint16_t* source =
-            entries.data() + static_cast<std::size_t>(sourceRow_[y] - changed.top) * rectangleWidth;
-        for (int x = image.left; x < image.left + image.width; ++x) {
-            *out++ = static_cast<std::uint8_t>(source[sourceColumn_[x] - changed.left]);
+    int rowMade = -1;
+    for (int y = image.top; y < image.top + image.height; ++y, out += image.width) {
+        if (sourceRow_[y] == rowMade) {
+            std::memcpy(out, out - image.width, static_cast<std::size_t>(image.width));
+            continue;
         }
+        rowMade = sourceRow_[y];
+        const std::uint16_t* source =
+            entries.data() + static_cast<std::size_t>(rowMade - changed.top) * rectangleWidth;
+        for (int x = 0; x < rectangleWidth; ++x) {
+            nativeRow[x] =
+                source[x] == kTransparent ? transparentEntry : static_cast<std::uint8_t>(source[x]);
+        }
+        for (int x = 0; x < image.width; ++x) out[x] = nativeRow[column[x] - changed.left];
     }
     return stored;
 }
 
 Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool blinkLit,
                                                     GifWriter& writer) {
+    const Key key{frame.version, frame.isText ? blinkLit : true};
+    const std::optional<Key> before = shownKey_;
+    if (key.version != 0 && before == key) return std::optional<GifDelta>();
+    if (frame.isText && key.version != 0 && before) {
+        for (const Turn& turn : turns_) {
+            if (turn.from == *before && turn.to == key) {
+                shown_ = turn.words;
+                shownKey_ = key;
+                return std::optional<GifDelta>(turn.delta);
+            }
+        }
+    }
     takePicture(frame, blinkLit);
+    Result<std::optional<GifDelta>> delta = compress(writer);
+    if (!delta) return delta;
+    shownKey_ = key.version != 0 ? std::optional<Key>(key) : std::nullopt;
+    if (frame.isText && key.version != 0 && before && delta->has_value()) {
+        if (turns_.size() == 2) turns_.erase(turns_.begin());
+        turns_.push_back({*before, key, **delta, shown_});
+    }
+    return delta;
+}
+
+Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
     const Picture& p = picture_;
     const Rectangle changed = changedRectangle();
     if (changed.empty()) return std::optional<GifDelta>();
     mapToCanvas(p.width, p.height);
 
-    const Stored plain = image(changed, false);
-    Result<std::string> compressed = writer.compress(plain.image);
-    if (!compressed) return compressed.error();
-    GifDelta delta{std::move(*compressed), -1};
-    // Transparency can only leave out pixels that look as before; the
-    // smaller of the two ways is kept.
-    if (plain.unchanged > 0) {
-        const Stored sparse = image(changed, true);
-        if (sparse.transparentIndex >= 0) {
-            Result<std::string> sparseBytes = writer.compress(sparse.image);
-            if (!sparseBytes) return sparseBytes.error();
-            if (sparseBytes->size() < delta.compressed.size()) {
-                delta = {std::move(*sparseBytes), sparse.transparentIndex};
-            }
+    // Most images are stored one way: in the global colours, transparent
+    // where any pixel looks as before. Where that cannot be, the ways that
+    // can are weighed and the smallest kept.
+    const bool anyUnchanged = unchangedIn(changed) > 0;
+    std::optional<GifDelta> smallest;
+    const auto store = [&](Way way) -> Status {
+        const Stored stored = image(changed, way);
+        if (!stored.possible) return done();
+        Result<std::string> compressed = writer.compress(stored.image);
+        if (!compressed) return compressed.error();
+        if (!smallest || compressed->size() < smallest->compressed.size()) {
+            smallest = GifDelta{std::move(*compressed), stored.transparentIndex};
+        }
+        return done();
+    };
+    if (Status stored = store({true, anyUnchanged}); !stored) return stored.error();
+    if (!smallest) {
+        if (Status stored = store({true, false}); !stored) return stored.error();
+        if (anyUnchanged) {
+            if (Status stored = store({false, true}); !stored) return stored.error();
+        }
+        if (!smallest) {
+            if (Status stored = store({false, false}); !stored) return stored.error();
         }
     }
     shown_.swap(picture_.words);
     shownWidth_ = p.width;
     shownHeight_ = p.height;
-    return std::optional<GifDelta>(std::move(delta));
+    return smallest;
 }
 
 }  // namespace kaleidra

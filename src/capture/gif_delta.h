@@ -1,8 +1,9 @@
 #pragma once
 // Successive screens as GIF frames that store only what changed: the
-// rectangle around the changed pixels, in a colour table of just the colours
-// it needs, with the unchanged pixels inside it made transparent when that
-// compresses better. Every screen is scaled to the canvas by nearest pixels.
+// rectangle around the changed pixels, in the animation's global colours or
+// a table of just the colours it needs, with pixels that look as before made
+// transparent or not; of the ways that apply, the one that compresses
+// smallest is kept. Every screen is scaled to the canvas by nearest pixels.
 
 #include <array>
 #include <cstdint>
@@ -22,9 +23,13 @@ struct GifDelta {
     int transparentIndex = -1;
 };
 
+// The animation's global colours: the first screen's palette up to the
+// highest index it uses (the 16 text colours for text), as a GIF table.
+std::vector<Rgb> gifGlobalColours(const Frame& first);
+
 class GifDeltaCoder {
 public:
-    GifDeltaCoder(int canvasWidth, int canvasHeight);
+    GifDeltaCoder(int canvasWidth, int canvasHeight, std::vector<Rgb> globalColours);
 
     // The screen as `frame` shows it, blinking text and the cursor lit or
     // not, as an image over the one before; nothing if it looks the same.
@@ -48,22 +53,48 @@ private:
     void takePicture(const Frame& frame, bool blinkLit);
     Rectangle changedRectangle() const;
     void mapToCanvas(int width, int height);
+    // A way to store an image: in the global colours or its own, and with
+    // or without transparency.
+    struct Way {
+        bool global;
+        bool transparent;
+    };
     struct Stored {
         GifImage image;
         int transparentIndex = -1;
-        long unchanged = 0;  // pixels of the rectangle that look as before
+        bool possible = true;  // the colours fit, and an index is free for transparency
     };
-    // The canvas pixels the native rectangle covers, as an image; with
-    // `transparent`, the unchanged ones are the transparent index.
-    Stored image(const Rectangle& changed, bool transparent) const;
+    // The canvas pixels the native rectangle covers, as an image stored
+    // that way.
+    Stored image(const Rectangle& changed, Way way) const;
+    long unchangedIn(const Rectangle& changed) const;
+    Result<std::optional<GifDelta>> compress(GifWriter& writer);
+
+    // A screen by its display version and, for text, its blink phase: the
+    // same key is the same picture (version 0: not known).
+    struct Key {
+        std::uint64_t version = 0;
+        bool lit = true;
+        bool operator==(const Key&) const = default;
+    };
+    // A text screen's way from one phase to the other, kept because a
+    // screen that waits blinks back and forth between the same two.
+    struct Turn {
+        Key from, to;
+        GifDelta delta;
+        std::vector<std::uint32_t> words;  // the picture it leaves
+    };
 
     int canvasWidth_;
     int canvasHeight_;
+    std::vector<Rgb> global_;
     Picture picture_;
     // What the animation shows after the last frame, at its native size.
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     std::vector<std::uint32_t> shown_;
+    std::optional<Key> shownKey_;
+    std::vector<Turn> turns_;  // the last two
     // The native pixel under each canvas column and row.
     int mappedWidth_ = 0;
     int mappedHeight_ = 0;

@@ -28,18 +28,36 @@ bool validTableSize(std::size_t size) {
     return size >= 2 && size <= 256 && std::has_single_bit(size);
 }
 
+// A colour table as giflib takes it; nullptr if it is not a GIF table's size
+// or memory ran out.
+ColorMapObject* colourMap(const std::vector<Rgb>& colours) {
+    if (!validTableSize(colours.size())) return nullptr;
+    std::vector<GifColorType> entries;
+    entries.reserve(colours.size());
+    for (const Rgb& c : colours) entries.push_back({c.r, c.g, c.b});
+    return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
+}
+
 }  // namespace
 
-Result<GifWriter> GifWriter::start(int width, int height) {
+Result<GifWriter> GifWriter::start(int width, int height, const std::vector<Rgb>& globalColours) {
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+        return Error{"GIF canvas of " + std::to_string(width) + "x" + std::to_string(height)};
+    }
+    ColorMapObject* global = colourMap(globalColours);
+    if (global == nullptr) return Error{"malformed GIF colour table"};
     int error = 0;
     GifFileType* gif = EGifOpen(nullptr, appendOutput, &error);
-    if (gif == nullptr) return Error{GifErrorString(error)};
+    if (gif == nullptr) {
+        GifFreeMapObject(global);
+        return Error{GifErrorString(error)};
+    }
     GifWriter writer(gif);
     gif->UserData = &writer.bytes_;
     EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_ERROR) {
-        return writer.failure("screen");
-    }
+    const bool described = EGifPutScreenDesc(gif, width, height, 8, 0, global) != GIF_ERROR;
+    GifFreeMapObject(global);
+    if (!described) return writer.failure("screen");
     // Loop forever: the application extension that browsers read for it.
     static const unsigned char kLoopForever[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
@@ -73,22 +91,21 @@ Error GifWriter::failure(const char* what) const {
 
 Result<std::string> GifWriter::compress(const GifImage& image) {
     if (gif_ == nullptr) return Error{"GIF writer finished"};
-    if (!validTableSize(image.colours.size()) || image.width <= 0 || image.height <= 0 ||
+    const bool ownColours = !image.colours.empty();
+    if ((ownColours && !validTableSize(image.colours.size())) || image.width <= 0 ||
+        image.height <= 0 ||
         image.indices.size() != static_cast<std::size_t>(image.width) * image.height) {
         return Error{"malformed GIF image"};
     }
     GifFileType* gif = gifOf(gif_);
-    std::vector<GifColorType> colours;
-    colours.reserve(image.colours.size());
-    for (const Rgb& c : image.colours) colours.push_back({c.r, c.g, c.b});
-    ColorMapObject* table = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    if (table == nullptr) return Error{"out of memory"};
+    ColorMapObject* table = ownColours ? colourMap(image.colours) : nullptr;
+    if (ownColours && table == nullptr) return Error{"out of memory"};
 
     std::string compressed;
     gif->UserData = &compressed;
     bool ok = EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false,
                                table) != GIF_ERROR;
-    GifFreeMapObject(table);
+    if (table != nullptr) GifFreeMapObject(table);
     // giflib masks each line in place, so it gets a copy.
     std::vector<GifPixelType> line(static_cast<std::size_t>(image.width));
     for (int y = 0; ok && y < image.height; ++y) {

@@ -19,14 +19,16 @@ struct GifImage {
     int top = 0;
     int width = 0;
     int height = 0;
-    std::vector<Rgb> colours;           // the local colour table: 2, 4, 8, ... or 256 entries
+    // The local colour table, 2, 4, 8, ... or 256 entries; none: the global one.
+    std::vector<Rgb> colours;
     std::vector<std::uint8_t> indices;  // width * height, row by row
 };
 
 class GifWriter {
 public:
-    // Starts an animation on a canvas of width x height that loops forever.
-    static Result<GifWriter> start(int width, int height);
+    // Starts an animation on a canvas of width x height that loops forever,
+    // with a global colour table of 2, 4, 8, ... or 256 entries.
+    static Result<GifWriter> start(int width, int height, const std::vector<Rgb>& globalColours);
 
     GifWriter(GifWriter&& other) noexcept;
     GifWriter& operator=(GifWriter&& other) = delete;

@@ -54,10 +54,11 @@ void GifRecorder::begin(const Frame& frame, double timeS) {
     originS_ = timeS;
     const CanvasSize native = nativeSize(frame);
     const CanvasSize canvas = gifCanvasSize(native.width, native.height, shape_);
-    Result<GifWriter> writer = GifWriter::start(canvas.width, canvas.height);
+    std::vector<Rgb> global = gifGlobalColours(frame);
+    Result<GifWriter> writer = GifWriter::start(canvas.width, canvas.height, global);
     if (!writer) return fail(writer.error());
     writer_.emplace(std::move(*writer));
-    coder_.emplace(canvas.width, canvas.height);
+    coder_.emplace(canvas.width, canvas.height, std::move(global));
 }
 
 long GifRecorder::firstSample() const {

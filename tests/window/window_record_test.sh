@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Shift+F12 in the window records what it shows: pressed at the menu, again
+# once the galaxy is on the screen, it leaves a GIF named like the F12
+# screenshots, 4:3, that ends on the galaxy's colours; keys the window keeps
+# never reach the program.
+KALEIDRA=${1:?usage: window_record_test.sh KALEIDRA_BINARY}
+source "$(dirname "$0")/x_session.sh"
+command -v identify >/dev/null || { echo "SKIP: identify is not installed"; exit 77; }
+
+start_kaleidra
+poll 10 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu"; exit 1; }
+xdotool key shift+F12
+poll 5 grep -q 'recording kaleidra-.*\.gif' "$work/out.log" ||
+    { echo "FAIL: no recording started"; cat "$work/out.log"; exit 1; }
+
+xdotool type --delay 30 12
+xdotool key Return
+poll 15 window_shows '#00AAAA' 2000 || { echo "FAIL: no galaxy"; exit 1; }
+xdotool key shift+F12
+poll 5 grep -q 'recording saved as kaleidra-[0-9]*-[0-9]*\.gif' "$work/out.log" ||
+    { echo "FAIL: the recording was not saved"; cat "$work/out.log"; exit 1; }
+gif=$(sed -n 's/.*recording saved as \(kaleidra-.*\.gif\)$/\1/p' "$work/out.log")
+[ -s "$work/$gif" ] || { echo "FAIL: no file $gif"; ls "$work"; exit 1; }
+ls "$work" | grep -q '\.tmp\.' && { echo "FAIL: a temporary file was left"; ls "$work"; exit 1; }
+
+frames=$(identify "$work/$gif" | wc -l)
+size=$(identify -format '%Wx%H\n' "$work/$gif" | head -1)
+[ "$frames" -ge 2 ] && [ "$size" = 720x540 ] ||
+    { echo "FAIL: $frames frames of $size"; exit 1; }
+last=$(convert "$work/$gif" -coalesce -delete 0--2 -format %c histogram:info:-)
+grep -q '#00AAAA' <<<"$last" || { echo "FAIL: the last frame is not the galaxy"; echo "$last"; exit 1; }
+
+# Back at the menu: the program saw no key of Shift+F12's.
+poll 15 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu after the galaxy"; exit 1; }
+xdotool type --delay 30 00
+xdotool key Return
+xdotool type y
+wait_exit 10
+[ "$exit_status" = 0 ] || { echo "FAIL: status $exit_status"; cat "$work/out.log"; exit 1; }
+echo "recorded $frames frames of $size into $gif"
