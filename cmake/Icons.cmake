@@ -5,7 +5,7 @@ if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
 
-add_executable(kaleidra_icongen tools/icongen.cpp)
+add_executable(kaleidra_icongen tools/icongen.cpp tools/png_picture.cpp)
 target_link_libraries(kaleidra_icongen PRIVATE PNG::PNG)
 
 set(KALEIDRA_ICON_DIR ${PROJECT_BINARY_DIR}/generated/icons)

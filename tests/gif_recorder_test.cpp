@@ -152,11 +152,12 @@ TEST(GifCanvasSize, EveryModeGets4To3ByWholeColumnsOrItsOwnSize) {
 
 // Where frames start and what they show: a frame at C shows the screen as
 // it was at C hundredths (a screen shown at that moment comes just after
-// it), frames are at least two hundredths apart, and the delays add up to
-// the recording's length rounded once.
+// it), frames are at least kMinDelayCs apart, and the delays add up to the
+// recording's length rounded once.
 TEST_F(GifRecorderTest, FramesSampleTheScreenOnAGridOfHundredths) {
     const Screen a = Screen::filled(1), b = Screen::filled(2), c = Screen::filled(3),
                  d = Screen::filled(4);
+    constexpr int kMin = kMinDelayCs;
     struct Expected {
         int startCs;
         const Screen* screen;
@@ -174,10 +175,10 @@ TEST_F(GifRecorderTest, FramesSampleTheScreenOnAGridOfHundredths) {
          1.5,
          {{0, &a}, {34, &b}, {67, &c}, {101, &d}},
          150},
-        {"a burst within two hundredths shows its last screen at the second one",
+        {"a burst within the shortest frame shows its last screen once that is over",
          {{0, a}, {0.004, b}, {0.011, c}, {0.013, d}},
          0.1,
-         {{0, &a}, {2, &d}},
+         {{0, &a}, {kMin, &d}},
          10},
         {"screens that look the same make one frame",
          {{0, a}, {0.5, a}, {0.75, a}, {1.0, b}},
@@ -189,17 +190,17 @@ TEST_F(GifRecorderTest, FramesSampleTheScreenOnAGridOfHundredths) {
          1,
          {{0, &a}, {26, &b}, {51, &a}},
          100},
-        {"the last screen, too late for the grid, takes the last two hundredths",
+        {"the last screen, too late for the grid, takes the shortest frame at the end",
          {{0, a}, {0.995, b}},
          1,
-         {{0, &a}, {98, &b}},
+         {{0, &a}, {100 - kMin, &b}},
          100},
         {"a screen shown as the recording ends still ends it",
          {{0, a}, {0.5, b}, {1.0, c}},
          1,
-         {{0, &a}, {51, &b}, {98, &c}},
+         {{0, &a}, {51, &b}, {100 - kMin, &c}},
          100},
-        {"a frame left less than two hundredths at the end gives way to the one before",
+        {"a frame left too short at the end gives way to the one before",
          {{0, a}, {0.985, b}, {0.9955, c}},
          1,
          {{0, &a}},
@@ -207,8 +208,8 @@ TEST_F(GifRecorderTest, FramesSampleTheScreenOnAGridOfHundredths) {
         {"the end of the run shows the screen it left, if need be after the end",
          {{0, a}, {0.99, b}, {1.0, c}},
          1,
-         {{0, &a}, {100, &b}, {102, &c}},
-         104,
+         {{0, &a}, {100, &b}, {100 + kMin, &c}},
+         100 + 2 * kMin,
          true},
         {"stopped, the same recording lets the last two screens give way",
          {{0, a}, {0.99, b}, {1.0, c}},
@@ -218,10 +219,10 @@ TEST_F(GifRecorderTest, FramesSampleTheScreenOnAGridOfHundredths) {
         {"a run over in an instant shows the screen it left, after the first",
          {{0, a}, {0, b}},
          0,
-         {{0, &a}, {2, &b}},
-         4,
+         {{0, &a}, {kMin, &b}},
+         2 * kMin,
          true},
-        {"a recording shorter than a frame lasts one frame", {{3.0, a}}, 3.004, {{0, &a}}, 2},
+        {"a recording shorter than a frame lasts one frame", {{3.0, a}}, 3.004, {{0, &a}}, kMin},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "capture/gif_recorder.h"
 #include "machine/palette.h"
 #include "support/gif_playback.h"
 #include "support/images.h"
@@ -166,9 +167,9 @@ protected:
 };
 
 // Every frame shows the screenshot of its first moment, and every
-// screenshot taken two hundredths or more into a frame shows that frame:
-// the recording loses no change that lasted, and adds none. The last two
-// hundredths belong to the end, which shows the screen as it was left.
+// screenshot taken the shortest frame's time or more into a frame shows that
+// frame: the recording loses no change that lasted, and adds none. The last
+// of that time belongs to the end, which shows the screen as it was left.
 TEST_F(RecordingTest, EveryFrameIsTheScreenshotOfItsMoment) {
     const struct Case {
         const char* name;
@@ -230,11 +231,11 @@ TEST_F(RecordingTest, EveryFrameIsTheScreenshotOfItsMoment) {
         int compared = 0, mismatched = 0;
         std::string firstMismatch;
         const GifPlayback::Shown& last = gif.frames.back();
-        for (int cs = 0; cs < c.spanCs - 2; ++cs) {
+        for (int cs = 0; cs < c.spanCs - kMinDelayCs; ++cs) {
             const GifPlayback::Shown* frame = gif.at(cs);
             ASSERT_NE(frame, nullptr) << cs;
-            if (cs != frame->startCs && cs < frame->startCs + 2) continue;
-            if (frame == &last && cs >= frame->startCs + 2) continue;
+            if (cs != frame->startCs && cs < frame->startCs + kMinDelayCs) continue;
+            if (frame == &last && cs >= frame->startCs + kMinDelayCs) continue;
             ++compared;
             if (const auto same = sameImage(frame->picture, expectedAt(cs, frame->picture));
                 !same && mismatched++ == 0) {
@@ -243,17 +244,17 @@ TEST_F(RecordingTest, EveryFrameIsTheScreenshotOfItsMoment) {
             }
         }
         EXPECT_EQ(mismatched, 0) << "of " << compared << ", first " << firstMismatch;
-        EXPECT_GT(compared, c.spanCs / 3);
+        EXPECT_GT(compared, c.spanCs / (2 * kMinDelayCs));
         EXPECT_TRUE(sameImage(last.picture, expectedAt(last.startCs, last.picture)) ||
                     sameImage(last.picture, expectedAt(c.spanCs, last.picture)))
             << "the last frame is neither its moment's screen nor the screen at the end";
         for (std::size_t i = 0; i < gif.frames.size(); ++i) {
-            EXPECT_GE(gif.frames[i].delayCs, 2) << "frame " << i;
+            EXPECT_GE(gif.frames[i].delayCs, kMinDelayCs) << "frame " << i;
         }
         if (c.startS) {
             // The menu blinks on the host's half-second beat.
             int turns = 0;
-            for (int cs = 0; cs < c.spanCs - 2; ++cs) {
+            for (int cs = 0; cs < c.spanCs - kMinDelayCs; ++cs) {
                 const GifPlayback::Shown* frame = gif.at(cs);
                 if (cs != frame->startCs) continue;
                 const bool lit = std::find(litAt.begin(), litAt.end(), cs) != litAt.end();

@@ -10,8 +10,6 @@
 // small icons average the picture and large ones keep sharp pixels; the SVG
 // keeps every pixel as a rectangle and so stays sharp at any size.
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,49 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "png_picture.h"
+
 namespace {
 
-struct ToolError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct Rgba {
-    std::uint8_t r, g, b, a;
-};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;  // row by row
-
-    Rgba& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    const Rgba& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Picture readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        throw ToolError(path + ": " + image.message);
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
-        throw ToolError(path + ": " + image.message);
-    return picture;
-}
-
-void writePng(const Picture& picture, const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr))
-        throw ToolError(path + ": " + image.message);
-}
+using kaleidra::tools::Picture;
+using kaleidra::tools::readPng;
+using kaleidra::tools::Rgba;
+using kaleidra::tools::ToolError;
+using kaleidra::tools::writePng;
 
 bool sameColour(const Rgba& a, const Rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 

@@ -14,14 +14,6 @@ std::uint32_t colourWord(const Rgb& c) {
     return 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
 }
 
-// The first palette index showing `c`; text uses the first 16.
-std::uint8_t indexShowing(const std::array<Rgb, 256>& palette, const Rgb& c) {
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        if (palette[i] == c) return static_cast<std::uint8_t>(i);
-    }
-    return 0;
-}
-
 int ceilDiv(long numerator, long denominator) {
     return static_cast<int>((numerator + denominator - 1) / denominator);
 }
@@ -99,23 +91,20 @@ void GifDeltaCoder::takePicture(const Frame& frame, bool blinkLit) {
         expandToArgb8888(frame, p.words.data());
         return;
     }
-    // Text is drawn by the one text renderer, then read back into the text
-    // colours it was drawn in.
-    const Image image = renderFrame(frame, blinkLit, blinkLit);
+    // Text is drawn by the one text renderer, in stand-in colours whose red
+    // is the index they stand for, so the picture reads back as indices.
+    Frame standIn = frame;
+    for (int i = 0; i < 256; ++i) standIn.palette[i] = {static_cast<std::uint8_t>(i), 0, 0};
+    const Image image = renderFrame(standIn, blinkLit, blinkLit);
+    std::array<std::uint32_t, 256> words;
+    for (int i = 0; i < 256; ++i) words[i] = colourWord(frame.palette[i]);
     p.width = image.width;
     p.height = image.height;
     p.indices.resize(image.pixels.size());
     p.words.resize(image.pixels.size());
-    Rgb last = image.pixels.empty() ? Rgb{} : image.pixels[0];
-    std::uint8_t lastIndex = indexShowing(p.palette, last);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgb& c = image.pixels[i];
-        if (!(c == last)) {
-            last = c;
-            lastIndex = indexShowing(p.palette, c);
-        }
-        p.indices[i] = lastIndex;
-        p.words[i] = colourWord(c);
+        p.indices[i] = image.pixels[i].r;
+        p.words[i] = words[image.pixels[i].r];
     }
 }
 
@@ -164,42 +153,36 @@ long GifDeltaCoder::unchangedIn(const Rectangle& changed) const {
     return unchanged;
 }
 
-GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, Way way) const {
+const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way way) {
     const Picture& p = picture_;
     const bool transparent = way.transparent && p.width == shownWidth_ && p.height == shownHeight_;
-    // Pixels left transparent are marked with an entry no colour has, then
-    // given the transparent index once the colours are known.
-    constexpr std::uint16_t kTransparent = 256;
-    Stored stored;
-    EntryTable table(p.palette, way.global ? &global_ : nullptr);
-    std::array<bool, 256> used{};
-    std::vector<std::uint16_t> entries(static_cast<std::size_t>(changed.right - changed.left) *
-                                       (changed.bottom - changed.top));
-    std::uint16_t* entry = entries.data();
+    Stored& stored = stored_;
+    stored.transparentIndex = -1;
+    stored.possible = true;
+    const auto looksAsBefore = [&](std::size_t at) {
+        return transparent && p.words[at] == shown_[at];
+    };
+
+    // The indices whose colours the image stores, then an entry for each.
+    std::array<bool, 256> needed{};
     for (int y = changed.top; y < changed.bottom; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * p.width;
-        // A pixel that looks as before goes on the run before it when that
-        // run is of its colour, and is transparent otherwise: runs are what
-        // the compression is good at.
-        std::uint16_t previous = kTransparent;
-        std::uint32_t previousWord = 0;
-        for (int x = changed.left; x < changed.right; ++x, ++entry) {
-            const std::size_t at = row + x;
-            if (transparent && p.words[at] == shown_[at]) {
-                *entry = previous != kTransparent && previousWord == p.words[at] ? previous
-                                                                                 : kTransparent;
-                previous = *entry;
-                continue;
-            }
-            const int e = table.entry(p.indices[at]);
-            if (e < 0) {
-                stored.possible = false;
-                return stored;
-            }
-            used[static_cast<std::size_t>(e)] = true;
-            *entry = previous = static_cast<std::uint16_t>(e);
-            previousWord = p.words[at];
+        for (int x = changed.left; x < changed.right; ++x) {
+            if (!looksAsBefore(row + x)) needed[p.indices[row + x]] = true;
         }
+    }
+    EntryTable table(p.palette, way.global ? &global_ : nullptr);
+    std::array<std::uint8_t, 256> entryOf{};
+    std::array<bool, 256> used{};
+    for (int index = 0; index < 256; ++index) {
+        if (!needed[index]) continue;
+        const int e = table.entry(static_cast<std::uint8_t>(index));
+        if (e < 0) {
+            stored.possible = false;
+            return stored;
+        }
+        entryOf[index] = static_cast<std::uint8_t>(e);
+        used[e] = true;
     }
     if (transparent) {
         if (way.global) {
@@ -214,6 +197,7 @@ GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, Way way) co
         }
         if (!stored.possible) return stored;
     }
+    const auto transparentEntry = static_cast<std::uint8_t>(std::max(stored.transparentIndex, 0));
 
     GifImage& image = stored.image;
     image.left = ceilDiv(long{changed.left} * canvasWidth_, p.width);
@@ -225,8 +209,7 @@ GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, Way way) co
     // Each native row once into entries, then out to the canvas columns;
     // canvas rows of the same native row are copies.
     const int rectangleWidth = changed.right - changed.left;
-    const auto transparentEntry = static_cast<std::uint8_t>(std::max(stored.transparentIndex, 0));
-    std::vector<std::uint8_t> nativeRow(static_cast<std::size_t>(rectangleWidth));
+    nativeRow_.resize(static_cast<std::size_t>(rectangleWidth));
     const int* column = sourceColumn_.data() + image.left;
     std::uint8_t* out = image.indices.data();
     int rowMade = -1;
@@ -236,13 +219,34 @@ GifDeltaCoder::Stored GifDeltaCoder::image(const Rectangle& changed, Way way) co
             continue;
         }
         rowMade = sourceRow_[y];
-        const std::uint16_t* source =
-            entries.data() + static_cast<std::size_t>(rowMade - changed.top) * rectangleWidth;
-        for (int x = 0; x < rectangleWidth; ++x) {
-            nativeRow[x] =
-                source[x] == kTransparent ? transparentEntry : static_cast<std::uint8_t>(source[x]);
+        const std::size_t row = static_cast<std::size_t>(rowMade) * p.width + changed.left;
+        const std::uint8_t* indices = p.indices.data() + row;
+        if (!transparent) {
+            for (int x = 0; x < rectangleWidth; ++x) nativeRow_[x] = entryOf[indices[x]];
+        } else {
+            // A pixel that looks as before goes on the run before it when
+            // that run is of its colour, and is transparent otherwise: runs
+            // are what the compression is good at.
+            const std::uint32_t* now = p.words.data() + row;
+            const std::uint32_t* before = shown_.data() + row;
+            bool previousColoured = false;
+            for (int x = 0; x < rectangleWidth; ++x) {
+                if (now[x] != before[x]) {
+                    nativeRow_[x] = entryOf[indices[x]];
+                    previousColoured = true;
+                } else if (previousColoured && now[x] == now[x - 1]) {
+                    nativeRow_[x] = nativeRow_[x - 1];
+                } else {
+                    nativeRow_[x] = transparentEntry;
+                    previousColoured = false;
+                }
+            }
         }
-        for (int x = 0; x < image.width; ++x) out[x] = nativeRow[column[x] - changed.left];
+        if (image.width == rectangleWidth) {
+            std::memcpy(out, nativeRow_.data(), static_cast<std::size_t>(image.width));
+        } else {
+            for (int x = 0; x < image.width; ++x) out[x] = nativeRow_[column[x] - changed.left];
+        }
     }
     return stored;
 }
@@ -284,7 +288,7 @@ Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
     const bool anyUnchanged = unchangedIn(changed) > 0;
     std::optional<GifDelta> smallest;
     const auto store = [&](Way way) -> Status {
-        const Stored stored = image(changed, way);
+        const Stored& stored = image(changed, way);
         if (!stored.possible) return done();
         Result<std::string> compressed = writer.compress(stored.image);
         if (!compressed) return compressed.error();

@@ -65,8 +65,8 @@ private:
         bool possible = true;  // the colours fit, and an index is free for transparency
     };
     // The canvas pixels the native rectangle covers, as an image stored
-    // that way.
-    Stored image(const Rectangle& changed, Way way) const;
+    // that way; its buffers are reused from one image to the next.
+    const Stored& image(const Rectangle& changed, Way way);
     long unchangedIn(const Rectangle& changed) const;
     Result<std::optional<GifDelta>> compress(GifWriter& writer);
 
@@ -94,6 +94,8 @@ private:
     int shownHeight_ = 0;
     std::vector<std::uint32_t> shown_;
     std::optional<Key> shownKey_;
+    Stored stored_;
+    std::vector<std::uint8_t> nativeRow_;
     std::vector<Turn> turns_;  // the last two
     // The native pixel under each canvas column and row.
     int mappedWidth_ = 0;

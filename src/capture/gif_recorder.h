@@ -6,8 +6,9 @@
 // the start: a frame that starts at C shows the screen as it was at
 // t0 + C / 100 (what a screenshot then shows: a frame shown at that very
 // moment comes after it, a blink turn does not), and a new frame starts
-// only where the screen changed, at
-// least kMinDelayCs after the one before (browsers slow shorter frames
+// only where the screen changed, at least kMinDelayCs after the one before:
+// 25 frames a second at most, smooth for these pictures, which keeps a
+// recording small and cheap (and browsers slow frames under two hundredths
 // down). Delays are differences of grid points, so rounding never adds up:
 // a recording that lasted T seconds lasts round(100 T) hundredths. It ends
 // on the screen as it was left, which takes the final kMinDelayCs if it came
@@ -29,7 +30,7 @@
 
 namespace kaleidra {
 
-inline constexpr int kMinDelayCs = 2;
+inline constexpr int kMinDelayCs = 4;
 
 struct GifShape {
     bool native = false;  // the first screen's own size instead of 4:3
