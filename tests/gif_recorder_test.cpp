@@ -76,7 +76,7 @@ struct Screen {
         frame.version = version;
         return frame;
     }
-    Image image() const { return renderFrame(frame()); }
+    Image image() const { return render(frame()); }
 };
 
 // A text screen of 80x25 blanks on black, with text where a case puts it.
@@ -382,8 +382,8 @@ TEST_F(GifRecorderTest, RecordingsShowTextInTheBlinkPhaseOfEachMoment) {
     EXPECT_TRUE(recordings.stopAll(Frame{}, 1.1).empty());
 
     const Frame frame = text.frame();
-    const Image lit = renderFrame(frame, true, true);
-    const Image dark = renderFrame(frame, false, false);
+    const Image lit = render(frame, true, true);
+    const Image dark = render(frame, false, false);
     const struct {
         const char* name;
         double startS;

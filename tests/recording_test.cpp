@@ -99,7 +99,7 @@ void paintCell(Image& image, int row, int column, Rgb colour, int firstLine) {
     for (int line = firstLine; line < kCellHeight; ++line) {
         for (int dot = 0; dot < kCellWidth; ++dot) {
             image.pixels[static_cast<std::size_t>(row * kCellHeight + line) * image.width +
-                         column * kCellWidth + dot] = colour;
+                         column * kCellWidth + dot] = pixelWord(colour);
         }
     }
 }
@@ -347,10 +347,9 @@ TEST_F(RecordingTest, AFailureLeavesAWholeRecordingEndingOnItsMessage) {
 }
 
 // SIGTERM ends the run through its normal end, so the recording is whole.
-// The run is held on a FIFO capture, which is written in place.
+// The run is held on a FIFO capture, which is written in place: a reader of
+// the first says the run is recording, the second holds it there.
 TEST_F(RecordingTest, SigtermLeavesAWholeRecording) {
-    GTEST_SKIP() << "needs signals that end the run through its normal end, and captures "
-                    "written into FIFOs in place (issue 15's output paths and signals)";
     const std::string ready = path("ready"), held = path("held");
     ASSERT_EQ(mkfifo(ready.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
@@ -399,11 +398,12 @@ TEST_F(RecordingTest, SigtermLeavesAWholeRecording) {
         waitpid(pid, &status, 0);
         FAIL() << "the run did not end after SIGTERM";
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not through the end path";
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // The run ends by the signal once its outputs are written.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     const GifPlayback gif = playGif(path("term.gif"));
-    EXPECT_EQ(gif.error, "");
-    EXPECT_GE(gif.totalCs(), 50);
+    ASSERT_EQ(gif.error, "");
+    EXPECT_GE(gif.totalCs(), 50) << "the recording ends before the first dump";
+    EXPECT_GT(gif.frames.size(), 5u);
 }
 
 }  // namespace

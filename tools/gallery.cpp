@@ -52,7 +52,8 @@ Picture wide(const Picture& screen) {
     Picture out = blank(size.width, size.height, {});
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-            out.at(x, y) = screen.at(x * screen.width / size.width, y * screen.height / size.height);
+            out.at(x, y) =
+                screen.at(x * screen.width / size.width, y * screen.height / size.height);
         }
     }
     return out;
@@ -132,8 +133,7 @@ void write(Picture& sheet, std::string_view text, int left, int top, int width) 
     }
 }
 
-Picture contactSheet(const std::vector<std::pair<std::string, std::string>>& entries,
-                     int columns) {
+Picture contactSheet(const std::vector<std::pair<std::string, std::string>>& entries, int columns) {
     const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
     const int cellWidth = kThumbWidth + kGap;
     const int cellHeight = kThumbHeight + kLabelGap + kLabelHeight + kGap;

@@ -10,10 +10,6 @@ namespace kaleidra {
 
 namespace {
 
-std::uint32_t colourWord(const Rgb& c) {
-    return 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-}
-
 int ceilDiv(long numerator, long denominator) {
     return static_cast<int>((numerator + denominator - 1) / denominator);
 }
@@ -82,29 +78,29 @@ GifDeltaCoder::GifDeltaCoder(int canvasWidth, int canvasHeight, std::vector<Rgb>
 void GifDeltaCoder::takePicture(const Frame& frame, bool blinkLit) {
     Picture& p = picture_;
     p.palette = frame.palette;
+    const PixelSize size = renderedSize(frame);
+    p.width = size.width;
+    p.height = size.height;
+    const std::size_t count = static_cast<std::size_t>(p.width) * p.height;
+    p.words.resize(count);
+    const PixelRows rows{p.words.data(), p.width, p.height, p.width};
     if (!frame.isText) {
-        p.width = frame.width;
-        p.height = frame.height;
-        const std::size_t count = static_cast<std::size_t>(p.width) * p.height;
         p.indices.assign(frame.pixels, frame.pixels + count);
-        p.words.resize(count);
-        expandToArgb8888(frame, p.words.data());
+        renderFrame(frame, rows);
         return;
     }
     // Text is drawn by the one text renderer, in stand-in colours whose red
     // is the index they stand for, so the picture reads back as indices.
     Frame standIn = frame;
     for (int i = 0; i < 256; ++i) standIn.palette[i] = {static_cast<std::uint8_t>(i), 0, 0};
-    const Image image = renderFrame(standIn, blinkLit, blinkLit);
+    renderFrame(standIn, rows, blinkLit, blinkLit);
     std::array<std::uint32_t, 256> words;
-    for (int i = 0; i < 256; ++i) words[i] = colourWord(frame.palette[i]);
-    p.width = image.width;
-    p.height = image.height;
-    p.indices.resize(image.pixels.size());
-    p.words.resize(image.pixels.size());
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        p.indices[i] = image.pixels[i].r;
-        p.words[i] = words[image.pixels[i].r];
+    for (int i = 0; i < 256; ++i) words[i] = pixelWord(frame.palette[i]);
+    p.indices.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<std::uint8_t>(p.words[i] >> 16);
+        p.indices[i] = index;
+        p.words[i] = words[index];
     }
 }
 

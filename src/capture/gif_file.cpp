@@ -1,5 +1,30 @@
 #include "capture/gif_file.h"
 
+#include <utility>
+
+#ifdef KALEIDRA_CAPTURE_WITHOUT_GIF
+
+// A build without giflib (the web page's) knows recordings but cannot make
+// them: starting one says so.
+namespace kaleidra {
+
+Result<GifWriter> GifWriter::start(int, int, const std::vector<Rgb>&) {
+    return Error{"this build cannot record: it has no GIF encoder"};
+}
+GifWriter::GifWriter(void* gif) : gif_(gif) {}
+GifWriter::GifWriter(GifWriter&& other) noexcept
+    : gif_(std::exchange(other.gif_, nullptr)), bytes_(std::move(other.bytes_)) {}
+GifWriter::~GifWriter() = default;
+Error GifWriter::failure(const char* what) const { return Error{what}; }
+Result<std::string> GifWriter::compress(const GifImage&) { return failure("no GIF encoder"); }
+Status GifWriter::addFrame(const std::string&, int, int) { return failure("no GIF encoder"); }
+Status GifWriter::finish() { return failure("no GIF encoder"); }
+std::string GifWriter::takeBytes() { return std::exchange(bytes_, {}); }
+
+}  // namespace kaleidra
+
+#else
+
 #include <gif_lib.h>
 
 #include <bit>
@@ -147,3 +172,5 @@ Status GifWriter::finish() {
 std::string GifWriter::takeBytes() { return std::exchange(bytes_, {}); }
 
 }  // namespace kaleidra
+
+#endif

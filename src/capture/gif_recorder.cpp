@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "capture/frame_image.h"
+#include "machine/utf8.h"
 
 namespace kaleidra {
 
@@ -22,10 +23,8 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr double kGridSlack = 1e-6;
 
 CanvasSize nativeSize(const Frame& frame) {
-    if (frame.isText) {
-        return {frame.textColumns * kTextCellWidth, frame.textRows * kTextCellHeight};
-    }
-    return {frame.width, frame.height};
+    const PixelSize size = renderedSize(frame);
+    return {size.width, size.height};
 }
 
 }  // namespace
@@ -36,13 +35,27 @@ CanvasSize gifCanvasSize(int width, int height, GifShape shape) {
     return {across, across * 3 / 4};
 }
 
+namespace {
+
+Error failedRecording(const std::string& path, const std::string& reason) {
+    return Error{"cannot write recording " + printableText(path) + ": " + reason};
+}
+
+}  // namespace
+
+Status checkRecordingTarget(const std::string& path) {
+    Status checked = checkOutputPath(path);
+    if (!checked) return failedRecording(path, checked.error().message);
+    return checked;
+}
+
 Result<std::unique_ptr<GifRecorder>> GifRecorder::create(const std::string& path, GifShape shape) {
-    Result<StagedFile> file = StagedFile::create(path);
-    if (!file) return Error{"cannot write recording " + path + ": " + file.error().message};
+    Result<OutputStream> file = OutputStream::open(path);
+    if (!file) return failedRecording(path, file.error().message);
     return std::unique_ptr<GifRecorder>(new GifRecorder(path, std::move(*file), shape));
 }
 
-GifRecorder::GifRecorder(std::string path, StagedFile file, GifShape shape)
+GifRecorder::GifRecorder(std::string path, OutputStream file, GifShape shape)
     : path_(std::move(path)), file_(std::move(file)), shape_(shape) {}
 
 void GifRecorder::fail(const Error& error) {
@@ -167,9 +180,9 @@ Status GifRecorder::finish(double endS, bool withTheRun) {
         flush(true);
     }
     if (!error_) {
-        if (Status committed = file_.commit(); !committed) fail(committed.error());
+        if (Status committed = file_.finish(); !committed) fail(committed.error());
     }
-    if (error_) return Error{"cannot write recording " + path_ + ": " + error_->message};
+    if (error_) return failedRecording(path_, error_->message);
     return done();
 }
 

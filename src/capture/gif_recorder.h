@@ -48,6 +48,10 @@ struct CanvasSize {
 // scaled to it.
 CanvasSize gifCanvasSize(int width, int height, GifShape shape);
 
+// Whether `path` can take a recording, checked before the run; the error
+// reads as a recording's that fails would.
+Status checkRecordingTarget(const std::string& path);
+
 class GifRecorder {
 public:
     // The file appears at `path` only when finish() succeeds; until then it
@@ -69,7 +73,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    GifRecorder(std::string path, StagedFile file, GifShape shape);
+    GifRecorder(std::string path, OutputStream file, GifShape shape);
 
     void begin(const Frame& frame, double timeS);
     // The time from the start in hundredths, unrounded.
@@ -89,7 +93,7 @@ private:
     void fail(const Error& error);
 
     std::string path_;
-    StagedFile file_;
+    OutputStream file_;
     GifShape shape_;
     std::optional<GifWriter> writer_;
     std::optional<GifDeltaCoder> coder_;

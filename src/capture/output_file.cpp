@@ -231,8 +231,7 @@ Status OutputStream::finish() {
     // A descriptor written directly may report an interrupted close; what
     // was written stands.
     if (owned_ && close(fd) != 0 && (errno != EINTR || !temporary_.empty())) error = errno;
-    if (error == 0 && !temporary_.empty() &&
-        std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (error == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         error = errno;
     }
     if (error == 0) return done();

@@ -46,7 +46,7 @@ GifPlayback playGif(const std::string& path) {
     playback.width = gif->SWidth;
     playback.height = gif->SHeight;
     Image canvas{gif->SWidth, gif->SHeight, {}};
-    canvas.pixels.resize(static_cast<std::size_t>(canvas.width) * canvas.height);
+    canvas.pixels.assign(static_cast<std::size_t>(canvas.width) * canvas.height, pixelWord(Rgb{}));
     int startCs = 0;
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
@@ -71,8 +71,9 @@ GifPlayback playGif(const std::string& path) {
                     break;
                 }
                 const GifColorType c = colours->Colors[index];
-                canvas.pixels[static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left +
-                              x] = {c.Red, c.Green, c.Blue};
+                canvas
+                    .pixels[static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x] =
+                    pixelWord({c.Red, c.Green, c.Blue});
             }
         }
         playback.frames.push_back({canvas, startCs, control.DelayTime, desc.Left, desc.Top,
@@ -87,8 +88,8 @@ GifPlayback playGif(const std::string& path) {
                 for (int x = 0; x < desc.Width; ++x) {
                     const std::size_t at =
                         static_cast<std::size_t>(desc.Top + y) * canvas.width + desc.Left + x;
-                    canvas.pixels[at] =
-                        control.DisposalMode == DISPOSE_PREVIOUS ? before.pixels[at] : Rgb{};
+                    canvas.pixels[at] = control.DisposalMode == DISPOSE_PREVIOUS ? before.pixels[at]
+                                                                                 : pixelWord(Rgb{});
                 }
             }
         }

@@ -2,25 +2,42 @@
 
 #include <png.h>
 
+#include <cstdio>
+#include <vector>
+
+#include "capture/frame_image.h"
+
 namespace kaleidra::testing {
 
 namespace {
 
-std::string describe(const Rgb& c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+std::string describe(std::uint32_t word) {
+    const Rgb c = rgbOf(word);
+    char text[48];
+    std::snprintf(text, sizeof text, "(%d,%d,%d%s)", c.r, c.g, c.b,
+                  word >> 24 == 0xFF ? "" : ", not opaque");
+    return text;
 }
 
 }  // namespace
+
+Image render(const Frame& frame, bool blinkVisible, bool showCursor) {
+    Image image;
+    renderFrame(frame, image, blinkVisible, showCursor);
+    return image;
+}
 
 Image readPngImage(const std::string& path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
     png.format = PNG_FORMAT_RGB;
-    static_assert(sizeof(Rgb) == 3);
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
     Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        image.pixels.push_back(pixelWord({rgb[i], rgb[i + 1], rgb[i + 2]}));
+    }
     return image;
 }
 
