@@ -73,6 +73,15 @@ TEST(WindowKeys, TranslatesSdlEventsIntoConsoleKeys) {
          KMOD_RSHIFT,
          {},
          WindowAction::ToggleRecording},
+        {"Shift+F12 by the event's own shift, released since",
+         [] {
+             SDL_Event event = keyDown(SDLK_F12);
+             event.key.keysym.mod = KMOD_LSHIFT;
+             return event;
+         }(),
+         KMOD_NONE,
+         {},
+         WindowAction::ToggleRecording},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

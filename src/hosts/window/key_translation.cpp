@@ -80,8 +80,10 @@ TranslatedInput translateKeyDown(const SDL_Keysym& keysym, std::uint8_t modifier
     if (enter && (modifiers & kAlt)) {
         input.action = WindowAction::ToggleFullscreen;
     } else if (key == SDLK_F12) {
-        input.action =
-            (modifiers & kShift) ? WindowAction::ToggleRecording : WindowAction::SaveScreenshot;
+        // The event's own shift state: the keyboard's may have moved on by
+        // the time a busy program reads the event.
+        const bool shifted = (keysym.mod & KMOD_SHIFT) != 0 || (modifiers & kShift) != 0;
+        input.action = shifted ? WindowAction::ToggleRecording : WindowAction::SaveScreenshot;
     } else if (enter) {
         input.keys.push_back(enterKey(modifiers));
     } else if (key == SDLK_ESCAPE) {
