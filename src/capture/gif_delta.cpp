@@ -110,7 +110,7 @@ GifDeltaCoder::Rectangle GifDeltaCoder::changedRectangle() const {
     Rectangle changed{p.width, p.height, 0, 0};
     for (int y = 0; y < p.height; ++y) {
         const std::uint32_t* now = p.words.data() + static_cast<std::size_t>(y) * p.width;
-        const std::uint32_t* before = shown_.data() + static_cast<std::size_t>(y) * p.width;
+        const std::uint32_t* before = shown_->data() + static_cast<std::size_t>(y) * p.width;
         if (std::memcmp(now, before, sizeof *now * p.width) == 0) continue;
         int left = 0;
         while (now[left] == before[left]) ++left;
@@ -143,7 +143,7 @@ long GifDeltaCoder::unchangedIn(const Rectangle& changed) const {
     for (int y = changed.top; y < changed.bottom; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * p.width;
         for (int x = changed.left; x < changed.right; ++x) {
-            unchanged += p.words[row + x] == shown_[row + x];
+            unchanged += p.words[row + x] == (*shown_)[row + x];
         }
     }
     return unchanged;
@@ -156,7 +156,7 @@ const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way 
     stored.transparentIndex = -1;
     stored.possible = true;
     const auto looksAsBefore = [&](std::size_t at) {
-        return transparent && p.words[at] == shown_[at];
+        return transparent && p.words[at] == (*shown_)[at];
     };
 
     // The indices whose colours the image stores, then an entry for each.
@@ -224,7 +224,7 @@ const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way 
             // that run is of its colour, and is transparent otherwise: runs
             // are what the compression is good at.
             const std::uint32_t* now = p.words.data() + row;
-            const std::uint32_t* before = shown_.data() + row;
+            const std::uint32_t* before = shown_->data() + row;
             bool previousColoured = false;
             for (int x = 0; x < rectangleWidth; ++x) {
                 if (now[x] != before[x]) {
@@ -255,7 +255,7 @@ Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool bli
     if (frame.isText && key.version != 0 && before) {
         for (const Turn& turn : turns_) {
             if (turn.from == *before && turn.to == key) {
-                shown_ = turn.words;
+                shown_ = &turn.words;
                 shownKey_ = key;
                 return std::optional<GifDelta>(turn.delta);
             }
@@ -267,7 +267,7 @@ Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool bli
     shownKey_ = key.version != 0 ? std::optional<Key>(key) : std::nullopt;
     if (frame.isText && key.version != 0 && before && delta->has_value()) {
         if (turns_.size() == 2) turns_.erase(turns_.begin());
-        turns_.push_back({*before, key, **delta, shown_});
+        turns_.push_back({*before, key, **delta, *shown_});
     }
     return delta;
 }
@@ -303,7 +303,8 @@ Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
             if (Status stored = store({false, false}); !stored) return stored.error();
         }
     }
-    shown_.swap(picture_.words);
+    shownWords_.swap(picture_.words);
+    shown_ = &shownWords_;
     shownWidth_ = p.width;
     shownHeight_ = p.height;
     return smallest;

@@ -30,6 +30,8 @@ std::vector<Rgb> gifGlobalColours(const Frame& first);
 class GifDeltaCoder {
 public:
     GifDeltaCoder(int canvasWidth, int canvasHeight, std::vector<Rgb> globalColours);
+    GifDeltaCoder(const GifDeltaCoder&) = delete;
+    GifDeltaCoder& operator=(const GifDeltaCoder&) = delete;
 
     // The screen as `frame` shows it, blinking text and the cursor lit or
     // not, as an image over the one before; nothing if it looks the same.
@@ -92,7 +94,10 @@ private:
     // What the animation shows after the last frame, at its native size.
     int shownWidth_ = 0;
     int shownHeight_ = 0;
-    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint32_t> shownWords_;
+    // The words shown: shownWords_, or a kept turn's, which a turn that
+    // comes again shows without a copy.
+    const std::vector<std::uint32_t>* shown_ = &shownWords_;
     std::optional<Key> shownKey_;
     Stored stored_;
     std::vector<std::uint8_t> nativeRow_;

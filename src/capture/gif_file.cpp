@@ -126,6 +126,12 @@ Result<std::string> GifWriter::compress(const GifImage& image) {
     ColorMapObject* table = ownColours ? colourMap(image.colours) : nullptr;
     if (ownColours && table == nullptr) return Error{"out of memory"};
 
+    // giflib drops the last image's own colour table, unfreed, when the
+    // next has none; it is freed here instead.
+    if (!ownColours && gif->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
     std::string compressed;
     gif->UserData = &compressed;
     bool ok = EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false,
