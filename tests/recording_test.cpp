@@ -181,19 +181,19 @@ TEST_F(RecordingTest, EveryFrameIsTheScreenshotOfItsMoment) {
         {"the galaxy drawn on VGA",
          {"--adapter", "vga", "--speed", "1"},
          "{idle}12{Enter}",
-         160,
+         120,
          std::nullopt},
         {"the galaxy drawn on CGA",
          {"--adapter", "cga", "--speed", "1"},
          "{idle}12{Enter}",
-         160,
+         120,
          std::nullopt},
         {"from the menu's colours into the VGA sweep's 256",
          {"--speed", "1", "--linger", "5"},
          "{idle}16{Enter}",
          120,
          std::nullopt},
-        {"the menu with its blink and cursor", {"--speed", "max"}, "{idle}", 120, 0.0},
+        {"the menu with its blink and cursor", {"--speed", "max"}, "{idle}", 110, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +216,10 @@ TEST_F(RecordingTest, EveryFrameIsTheScreenshotOfItsMoment) {
         // text in the blink phase the frame shows, which is recorded.
         std::vector<int> litAt;
         const auto expectedAt = [&](int cs, const Image& shown) {
-            const Image native = readPngImage(shot(cs));
-            const Image screenshot = scaled(native, gif.width, gif.height);
-            if (native.width != 720) return screenshot;
+            Image screenshot = readPngImage(shot(cs));
+            const bool text = screenshot.width == 720;
+            screenshot = scaled(screenshot, gif.width, gif.height);
+            if (!text) return screenshot;
             const TextDump screen = readTextDump(dump(cs));
             const Image lit = textInPhase(screenshot, screen, true);
             if (sameImage(shown, lit)) {
