@@ -32,10 +32,11 @@ TEST(HelpText, EveryOptionOnALineOfItsOwn) {
     const std::string help = helpText();
     const std::vector<std::string> options = sectionOf(help, "Options:");
     for (const std::string& line : options) EXPECT_TRUE(line.starts_with("  -")) << line;
-    const char* names[] = {"--adapter",      "--frontend", "--speed",     "--seed",
-                           "--clock",        "--keys ",    "--keys-file", "--screenshot",
-                           "--text-dump",    "--linger",   "--scale",     "--fullscreen",
-                           "--list-effects", "--help, -h", "--version"};
+    const char* names[] = {"--adapter",   "--frontend",   "--speed",         "--seed",
+                           "--clock",     "--keys ",      "--keys-file",     "--screenshot",
+                           "--text-dump", "--record ",    "--record-native", "--linger",
+                           "--scale",     "--fullscreen", "--list-effects",  "--help, -h",
+                           "--version"};
     for (const char* name : names) {
         std::size_t lines = 0;
         for (const std::string& line : options) lines += line.starts_with("  " + std::string(name));

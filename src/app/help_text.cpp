@@ -41,7 +41,7 @@ constexpr const char* kOptions =
     "                           or a key wait, after Enter or the next key\n"
     "  Alt+Enter                window: toggle full screen\n"
     "  F12                      window: save kaleidra-DATE-TIME.png (title says so)\n"
-    "  Shift+F12                window: start, then stop, recording kaleidra-DATE-TIME.gif\n"
+    "  Shift+F12                window: start/stop recording kaleidra-DATE-TIME.gif\n"
     "  Ctrl+C                   terminal: end at once\n"
     "  Ctrl+Z                   terminal: suspend (fg resumes)\n"
     "\n"
