@@ -1,11 +1,12 @@
 // A key script played into a real front end: on the host's clock, with the
 // keys reaching the console, and able to end a failure's hold.
 
+#include "hosts/script/scripted_host.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "hosts/script/scripted_host.h"
 #include "support/machine.h"
 
 namespace kaleidra::testing {
