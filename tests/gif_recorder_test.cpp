@@ -18,6 +18,7 @@
 #include "machine/palette.h"
 #include "support/gif_playback.h"
 #include "support/images.h"
+#include "support/scratch_folder.h"
 
 namespace kaleidra::testing {
 namespace {
@@ -99,26 +100,8 @@ struct TextScreen {
     }
 };
 
-class GifRecorderTest : public ::testing::Test {
+class GifRecorderTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() /
-                  ("kaleidra-gif-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
     // Records the screens, each from its time on, and ends at `endS`: with
     // the run, or stopped before it.
     GifPlayback record(const std::vector<std::pair<double, Screen>>& shown, double endS,
@@ -131,8 +114,6 @@ protected:
         EXPECT_TRUE(finished) << (finished ? "" : finished.error().message);
         return playGif(path("out.gif"));
     }
-
-    fs::path folder_;
 };
 
 TEST(GifCanvasSize, EveryModeGets4To3ByWholeColumnsOrItsOwnSize) {

@@ -19,6 +19,7 @@
 #include "app/run.h"
 #include "hosts/front_ends.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 namespace kaleidra::testing {
 namespace {
@@ -28,32 +29,11 @@ namespace fs = std::filesystem;
 constexpr const char* kMenuPrompt = "Enter number of effect(00 to quit):";
 
 // A folder of its own for each test, removed afterwards.
-class OddInputs : public ::testing::Test {
+class OddInputs : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() /
-                  ("kaleidra-odd-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    struct CommandResult {
-        int status;
-        std::string out, err;
-    };
     static CommandResult run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(),
-                         {"--frontend", "headless", "--seed", "1", "--clock", "10:00:00"});
-        std::ostringstream out, err;
-        const int status = runKaleidra(arguments, out, err);
-        return {status, out.str(), err.str()};
+        return runHeadlessCommand(std::move(arguments));
     }
-
-    fs::path folder_;
 };
 
 std::string readFile(const std::string& path) {

@@ -26,6 +26,7 @@
 #include "machine/palette.h"
 #include "support/gif_playback.h"
 #include "support/images.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 
@@ -125,29 +126,10 @@ Image textInPhase(const Image& shot, const TextDump& dump, bool lit) {
     return image;
 }
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() /
-                  ("kaleidra-record-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    struct CommandResult {
-        int status;
-        std::string err;
-    };
-    CommandResult run(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(),
-                         {"--frontend", "headless", "--seed", "1", "--clock", "10:00:00"});
-        std::ostringstream out, err;
-        const int status = runKaleidra(arguments, out, err);
-        return {status, err.str()};
+    static CommandResult run(std::vector<std::string> arguments) {
+        return runHeadlessCommand(std::move(arguments));
     }
 
     // A script that records from where `before` leaves it for `spanCs`
@@ -162,8 +144,6 @@ protected:
     }
     std::string shot(int cs) const { return path("s" + std::to_string(cs) + ".png"); }
     std::string dump(int cs) const { return path("s" + std::to_string(cs) + ".txt"); }
-
-    fs::path folder_;
 };
 
 // Every frame shows the screenshot of its first moment, and every

@@ -19,6 +19,7 @@
 #include "machine/font.h"
 #include "machine/frame.h"
 #include "support/images.h"
+#include "support/scratch_folder.h"
 
 namespace kaleidra {
 namespace {
@@ -160,25 +161,7 @@ TEST(TextDump, ListsCharactersThenAttributes) {
 }
 
 // A fresh folder per test, removed afterwards.
-class OutputFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "kaleidra-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder_;
-};
+using OutputFolder = testing::ScratchFolderTest;
 
 Image patternImage(int width, int height) {
     Image image{width, height, {}};

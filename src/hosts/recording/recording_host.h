@@ -7,25 +7,17 @@
 
 namespace kaleidra {
 
-class RecordingHost : public Host {
+class RecordingHost : public ForwardingHost {
 public:
     RecordingHost(Host& host, ScreenRecordings& recordings)
-        : host_(host), recordings_(recordings) {}
+        : ForwardingHost(host), recordings_(recordings) {}
 
     void present(const Frame& frame) override {
-        host_.present(frame);
-        recordings_.present(frame, host_.now());
+        inner().present(frame);
+        recordings_.present(frame, inner().now());
     }
-    void pollEvents(EventSink& sink) override { host_.pollEvents(sink); }
-    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override {
-        host_.waitEvents(deadline, kind, sink);
-    }
-    double now() const override { return host_.now(); }
-    void holdFailure(const Frame& frame) override { host_.holdFailure(frame); }
-    double paceSlackS() const override { return host_.paceSlackS(); }
 
 private:
-    Host& host_;
     ScreenRecordings& recordings_;
 };
 
