@@ -1,10 +1,12 @@
 #pragma once
 // A looping GIF89a animation, written through giflib, which does the LZW
-// coding. Images are compressed on their own first, so that a caller can
-// weigh two ways of storing a frame and keep the smaller, and so that a
-// frame's delay can be set once the next frame is known.
+// coding, or where there is no giflib (the web page) through this program's
+// own coder (gif_encoding.h). Images are compressed on their own first, so
+// that a caller can weigh two ways of storing a frame and keep the smaller,
+// and so that a frame's delay can be set once the next frame is known.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ public:
     // with a global colour table of 2, 4, 8, ... or 256 entries.
     static Result<GifWriter> start(int width, int height, const std::vector<Rgb>& globalColours);
 
-    GifWriter(GifWriter&& other) noexcept;
+    GifWriter(GifWriter&& other) noexcept;  // the moved-from writer takes nothing
     GifWriter& operator=(GifWriter&& other) = delete;
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -50,14 +52,18 @@ public:
 
     // The bytes of the file made since the last call, in order.
     std::string takeBytes();
-    std::size_t pendingBytes() const { return bytes_.size(); }
+    std::size_t pendingBytes() const;
 
 private:
-    explicit GifWriter(void* gif);
-    Error failure(const char* what) const;
+    struct Coder;  // the encoder's state and the bytes not yet taken
+    explicit GifWriter(std::unique_ptr<Coder> coder);
 
-    void* gif_ = nullptr;  // GifFileType, kept out of this header
-    std::string bytes_;
+    std::unique_ptr<Coder> coder_;
 };
+
+// The checks every encoder makes of what it is given.
+bool isGifTableSize(std::size_t size);
+Status checkGifCanvas(int width, int height, const std::vector<Rgb>& globalColours);
+Status checkGifImage(const GifImage& image);
 
 }  // namespace kaleidra

@@ -11,9 +11,11 @@ namespace kaleidra::testing {
 
 void ScratchFolderTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) /
-                           ("kaleidra-" + std::string(info->name()) + "-XXXXXX"))
-                              .string();
+    // A parameterised test's name holds a slash.
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    std::string pattern =
+        (std::filesystem::path(::testing::TempDir()) / ("kaleidra-" + name + "-XXXXXX")).string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     folder_ = pattern;
 }

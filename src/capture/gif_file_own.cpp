@@ -1,0 +1,62 @@
+// The GIF writer of a build without giflib: the same file, coded by
+// gif_encoding.h.
+
+#include <utility>
+
+#include "capture/gif_encoding.h"
+#include "capture/gif_file.h"
+
+namespace kaleidra {
+
+struct GifWriter::Coder {
+    gif::LzwCoder lzw;
+    int globalBits = 0;
+    bool finished = false;
+    std::string bytes;
+};
+
+Result<GifWriter> GifWriter::start(int width, int height, const std::vector<Rgb>& globalColours) {
+    if (Status valid = checkGifCanvas(width, height, globalColours); !valid) return valid.error();
+    auto coder = std::make_unique<Coder>();
+    coder->globalBits = gif::tableBits(globalColours.size());
+    gif::appendHeader(coder->bytes, width, height, globalColours);
+    gif::appendLoopForever(coder->bytes);
+    return GifWriter(std::move(coder));
+}
+
+GifWriter::GifWriter(std::unique_ptr<Coder> coder) : coder_(std::move(coder)) {}
+GifWriter::GifWriter(GifWriter&& other) noexcept = default;
+GifWriter::~GifWriter() = default;
+
+Result<std::string> GifWriter::compress(const GifImage& image) {
+    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
+    if (Status valid = checkGifImage(image); !valid) return valid.error();
+    std::string compressed;
+    gif::appendImageDescriptor(compressed, image.left, image.top, image.width, image.height,
+                               image.colours);
+    const int bits =
+        image.colours.empty() ? coder_->globalBits : gif::tableBits(image.colours.size());
+    coder_->lzw.append(compressed, image.indices.data(), image.indices.size(), bits);
+    return compressed;
+}
+
+Status GifWriter::addFrame(const std::string& compressed, int delayCs, int transparentIndex) {
+    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
+    gif::appendFrameControl(coder_->bytes, delayCs, transparentIndex);
+    coder_->bytes += compressed;
+    return done();
+}
+
+Status GifWriter::finish() {
+    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
+    gif::appendTrailer(coder_->bytes);
+    coder_->finished = true;
+    return done();
+}
+
+std::string GifWriter::takeBytes() {
+    return coder_ ? std::exchange(coder_->bytes, {}) : std::string();
+}
+std::size_t GifWriter::pendingBytes() const { return coder_ ? coder_->bytes.size() : 0; }
+
+}  // namespace kaleidra
