@@ -71,7 +71,7 @@ TEST(WindowScreenshot, NamedByLocalDateAndTime) {
     time.tm_hour = 9;
     time.tm_min = 5;
     time.tm_sec = 3;
-    EXPECT_EQ(screenshotFileName(time), "kaleidra-20240307-090503.png");
+    EXPECT_EQ(captureFileName(time, "png"), "kaleidra-20240307-090503.png");
 }
 
 }  // namespace

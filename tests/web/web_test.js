@@ -142,6 +142,60 @@ const checks = {
     assert.deepEqual(page.problems, []);
   },
 
+  async 'the record button saves an animated GIF whose last frame is the native recording\'s'(browser) {
+    const keys = '07{Enter}';
+    const file = path.join(workDir, 'lines.gif');
+    spawnSync(kaleidra, ['--frontend', 'headless', '--seed', '1', '--clock', '12:00:00', '--linger', '1',
+                         '--record', file, '--keys', `{idle}${keys}{idle}`]);
+    assert.ok(fs.existsSync(file), 'the headless front end recorded nothing');
+    const page = await openPage(browser, '?seed=1&speed=max');
+    await waitForKeyWait(page);
+    await page.click('#record');
+    assert.equal(await page.textContent('#record'), 'Stop recording');
+    await page.keyboard.type('07');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('lit').width === 320);
+    await waitForKeyWait(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
+    assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.gif$/);
+    assert.match(await page.textContent('#status'), /^Recording saved as kaleidra-/);
+    assert.equal(await page.textContent('#record'), 'Record');
+    // The browser's own decoder plays both files.
+    const played = await page.evaluate(async (files) => {
+      async function play(base64) {
+        const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const decoder = new ImageDecoder({data, type: 'image/gif'});
+        await decoder.tracks.ready;
+        const count = decoder.tracks.selectedTrack.frameCount;
+        let durationUs = 0;
+        let last = null;
+        for (let i = 0; i < count; ++i) {
+          const {image} = await decoder.decode({frameIndex: i});
+          durationUs += image.duration;
+          if (i === count - 1) {
+            const canvas = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            last = context.getImageData(0, 0, canvas.width, canvas.height).data;
+          }
+          image.close();
+        }
+        return {count, durationUs, last};
+      }
+      const [ours, native] = [await play(files[0]), await play(files[1])];
+      let differing = ours.last.length === native.last.length ? 0 : -1;
+      for (let i = 0; differing >= 0 && i < ours.last.length; ++i) {
+        if (ours.last[i] !== native.last[i]) ++differing;
+      }
+      return {frames: ours.count, durationUs: ours.durationUs, pixels: ours.last.length / 4, differing};
+    }, [fs.readFileSync(await download.path()).toString('base64'), fs.readFileSync(file).toString('base64')]);
+    assert.equal(played.pixels, 720 * 540, 'the menu\'s 4:3 size');
+    assert.ok(played.frames >= 2, `${played.frames} frames`);
+    assert.ok(played.durationUs > 0, 'frames have delays');
+    assert.equal(played.differing, 0, 'the last frame');
+    assert.deepEqual(page.problems, []);
+  },
+
   async '98 Enter shows help page 1 exactly'(browser) {
     const reference = headlessShot('help', '98{Enter}{idle}');
     const page = await openPage(browser, '?seed=1');

@@ -20,6 +20,11 @@ EM_JS(void, kaleidra_page_show, (int blinking, double halfPeriodS),
 EM_JS(void, kaleidra_page_download,
       (const std::uint8_t* rgba, int width, int height, const char* fileName),
       { KaleidraPage.downloadPng(rgba, width, height, UTF8ToString(fileName)); });
+EM_JS(void, kaleidra_page_download_file,
+      (const std::uint8_t* bytes, double size, const char* fileName, const char* type),
+      { KaleidraPage.downloadFile(bytes, size, UTF8ToString(fileName), UTF8ToString(type)); });
+EM_JS(void, kaleidra_page_show_recording, (int recording),
+      { KaleidraPage.showRecording(recording != 0); });
 EM_JS(void, kaleidra_page_status, (const char* text),
       { KaleidraPage.setStatus(UTF8ToString(text)); });
 
@@ -41,6 +46,11 @@ void showPictures(bool blinking, double halfPeriodS) {
 void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName) {
     kaleidra_page_download(rgba, width, height, fileName);
 }
+void downloadFile(const std::uint8_t* bytes, std::size_t size, const char* fileName,
+                  const char* type) {
+    kaleidra_page_download_file(bytes, static_cast<double>(size), fileName, type);
+}
+void showRecording(bool recording) { kaleidra_page_show_recording(recording ? 1 : 0); }
 void setStatus(const char* text) { kaleidra_page_status(text); }
 
 }  // namespace kaleidra::page

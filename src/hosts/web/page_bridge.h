@@ -3,6 +3,7 @@
 // page keeps the canvases, the key queue and the time line; everything the
 // host decides stays in C++.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kaleidra::page {
@@ -11,6 +12,7 @@ enum class EventKind : int {
     None = 0,
     Key = 1,         // a key name (KeyboardEvent.key) or one typed character
     Screenshot = 2,  // the page's screenshot button
+    Record = 3,      // the page's recording button
 };
 
 // The page's time line in seconds: real time that stands still while the
@@ -44,6 +46,14 @@ void showPictures(bool blinking, double halfPeriodS);
 
 // Offers RGBA pixels to the user as a PNG download named `fileName`.
 void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName);
+
+// Offers `size` bytes to the user as a download named `fileName`, of the
+// MIME type `type`.
+void downloadFile(const std::uint8_t* bytes, std::size_t size, const char* fileName,
+                  const char* type);
+
+// Whether the recording button stops a recording rather than starting one.
+void showRecording(bool recording);
 
 // A line under the screen; empty clears it.
 void setStatus(const char* text);

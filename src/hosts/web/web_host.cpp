@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "hosts/presentation/blink_phase.h"
-#include "hosts/presentation/screenshot_name.h"
+#include "hosts/presentation/capture_name.h"
 #include "hosts/web/core/browser_keys.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_front_end.h"
@@ -24,6 +27,13 @@ constexpr double kBusySliceS = 0.05;
 constexpr int kLitPhase = 0;
 constexpr int kDarkPhase = 1;
 
+std::string localCaptureName(const std::string& extension) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return captureFileName(local, extension);
+}
+
 std::string keyNameLines() {
     std::string lines;
     for (const std::string_view name : translatedKeyNames()) {
@@ -35,7 +45,13 @@ std::string keyNameLines() {
 
 }  // namespace
 
-WebHost::WebHost() : lastTurnS_(page::nowS()) { page::takeKeyNames(keyNameLines().c_str()); }
+WebHost::WebHost(ScreenRecordings* recordings) : lastTurnS_(page::nowS()), recordings_(recordings) {
+    page::takeKeyNames(keyNameLines().c_str());
+}
+
+WebHost::~WebHost() {
+    if (buttonRecording_) deliverRecording(buttonRecordingPath_);
+}
 
 double WebHost::now() const { return page::nowS(); }
 
@@ -86,11 +102,18 @@ bool WebHost::takeEvents(EventSink* sink) {
     for (;;) {
         const page::EventKind kind = page::nextEvent(name, sizeof name, &modifiers);
         if (kind == page::EventKind::None) return gotKey;
-        if (kind == page::EventKind::Screenshot) {
+        if (kind == page::EventKind::Screenshot || kind == page::EventKind::Record) {
+            const auto act = [&](const Frame& screen) {
+                if (kind == page::EventKind::Screenshot) {
+                    saveScreenshot(screen);
+                } else {
+                    toggleRecording(screen);
+                }
+            };
             if (heldFrame_ != nullptr) {
-                saveScreenshot(*heldFrame_);
+                act(*heldFrame_);
             } else if (sink != nullptr) {
-                saveScreenshot(sink->currentFrame());
+                act(sink->currentFrame());
             }
             continue;
         }
@@ -135,18 +158,64 @@ void WebHost::saveScreenshot(const Frame& frame) {
     // As every screenshot is: native size, blinking text lit, no cursor.
     CanvasPicture shot;
     drawCanvasPicture(frame, true, false, shot);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string name = screenshotFileName(local);
+    const std::string name = localCaptureName("png");
     page::downloadPng(shot.rgba.data(), shot.width, shot.height, name.c_str());
     const std::string note = "Screenshot saved as " + name + ".";
     page::setStatus(note.c_str());
     std::cout << "kaleidra: " << note << std::endl;
 }
 
-Result<std::unique_ptr<Host>> openWebHost(const FrontendSettings&) {
-    return std::unique_ptr<Host>(std::make_unique<WebHost>());
+void WebHost::toggleRecording(const Frame& frame) {
+    if (recordings_ == nullptr) return;
+    if (buttonRecording_) {
+        const Status stopped = recordings_->stop(*buttonRecording_, now());
+        buttonRecording_.reset();
+        page::showRecording(false);
+        if (stopped) {
+            deliverRecording(buttonRecordingPath_);
+        } else {
+            const std::string note = "The recording was not saved: " + stopped.error().message;
+            page::setStatus(note.c_str());
+            std::cerr << "kaleidra: " << stopped.error().message << std::endl;
+        }
+        return;
+    }
+    // The file lives in the page's memory until it is handed over.
+    const std::string path = "/tmp/" + localCaptureName("gif");
+    Result<ScreenRecordings::Id> started = recordings_->start(path, frame, now());
+    if (!started) {
+        const std::string note = "Cannot record: " + started.error().message;
+        page::setStatus(note.c_str());
+        std::cerr << "kaleidra: " << started.error().message << std::endl;
+        return;
+    }
+    buttonRecording_ = *started;
+    buttonRecordingPath_ = path;
+    page::showRecording(true);
+    page::setStatus("Recording\u2026 Stop recording saves it as a GIF.");
+}
+
+void WebHost::deliverRecording(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const bool whole = file.good() || file.eof();
+    file.close();
+    std::remove(path.c_str());
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (!whole || bytes.empty()) {
+        page::setStatus("The recording was not saved.");
+        return;
+    }
+    page::downloadFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                       name.c_str(), "image/gif");
+    const std::string note = "Recording saved as " + name + ".";
+    page::setStatus(note.c_str());
+    std::cout << "kaleidra: " << note << std::endl;
+}
+
+Result<std::unique_ptr<Host>> openWebHost(const FrontendSettings& settings) {
+    return std::unique_ptr<Host>(std::make_unique<WebHost>(settings.recordings));
 }
 
 bool webPagePresent() { return true; }

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "hosts/recording/screen_recordings.h"
 #include "hosts/web/core/canvas_pixels.h"
 #include "machine/host.h"
 
@@ -15,7 +18,12 @@ namespace kaleidra {
 
 class WebHost : public Host {
 public:
-    WebHost();
+    // `recordings` (if any) takes the recordings the page's button starts
+    // and stops.
+    explicit WebHost(ScreenRecordings* recordings);
+    // A recording of the button's that the run's end finished is offered
+    // for download here.
+    ~WebHost() override;
 
     void present(const Frame& frame) override;
     void pollEvents(EventSink& sink) override;
@@ -42,6 +50,10 @@ private:
     // as page::wait takes it.
     void suspendUntil(double untilS, const char* state = "busy");
     void saveScreenshot(const Frame& frame);
+    void toggleRecording(const Frame& frame);
+    // Offers the finished recording at `path` as a download, then drops it
+    // from the page's memory.
+    void deliverRecording(const std::string& path);
 
     struct Phase {
         bool drawn = false;
@@ -53,6 +65,9 @@ private:
     double lastTurnS_ = 0.0;  // when the page's event loop last ran
     bool framePending_ = false;
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
+    ScreenRecordings* recordings_;
+    std::optional<ScreenRecordings::Id> buttonRecording_;
+    std::string buttonRecordingPath_;  // kept for the file the run's end finishes
 };
 
 }  // namespace kaleidra

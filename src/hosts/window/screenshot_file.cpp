@@ -10,10 +10,9 @@ std::string unusedCaptureName(const std::string& extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string shot = screenshotFileName(local);
-    const std::string stem = shot.substr(0, shot.size() - 4);
+    std::string path = captureFileName(local, extension);
+    const std::string stem = path.substr(0, path.size() - extension.size() - 1);
     // Two captures within a second keep both: the later one gets a number.
-    std::string path = stem + "." + extension;
     std::error_code unreadable;  // a folder that cannot be read: the write will say so
     for (int n = 2; std::filesystem::exists(path, unreadable); ++n)
         path = stem + "-" + std::to_string(n) + "." + extension;

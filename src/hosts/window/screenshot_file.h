@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/presentation/screenshot_name.h"
+#include "hosts/presentation/capture_name.h"
 #include "machine/frame.h"
 #include "machine/result.h"
 

@@ -14,6 +14,7 @@ var KaleidraPage = (() => {
   const status = byId('status');
   const fullscreenButton = byId('fullscreen');
   const screenshotButton = byId('screenshot');
+  const recordButton = byId('record');
 
   // The URL parameters that mirror the command line's options.
   const kParameters = ['adapter', 'speed', 'seed', 'clock', 'keys'];
@@ -173,6 +174,18 @@ var KaleidraPage = (() => {
     if (running) queue({kind: 'screenshot'});
     focusKeyboard();
   });
+  recordButton.addEventListener('click', () => {
+    if (running) queue({kind: 'record'});
+    focusKeyboard();
+  });
+
+  function offerDownload(blob, fileName) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = fileName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
 
   function commandLine() {
     const parameters = new URLSearchParams(location.search);
@@ -204,6 +217,7 @@ var KaleidraPage = (() => {
     blinkingNow = false;
     turnBlink();
     screenshotButton.disabled = true;
+    recordButton.disabled = true;
     document.body.dataset.waiting = 'ended';
     byId('ended-title').textContent = title;
     byId('messages').textContent = messages.join('\n');
@@ -291,6 +305,7 @@ var KaleidraPage = (() => {
       const event = events.shift();
       if (!event) return 0;
       if (event.kind === 'screenshot') return 2;
+      if (event.kind === 'record') return 3;
       stringToUTF8(event.key, name, nameSize);
       HEAP32[modifiers >> 2] = event.modifiers;
       return 1;
@@ -329,13 +344,17 @@ var KaleidraPage = (() => {
       canvas.height = height;
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
       canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-      canvas.toBlob((blob) => {
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = fileName;
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      }, 'image/png');
+      canvas.toBlob((blob) => offerDownload(blob, fileName), 'image/png');
+    },
+
+    downloadFile(bytes, size, fileName, type) {
+      offerDownload(new Blob([HEAPU8.slice(bytes, bytes + size)], {type}), fileName);
+    },
+
+    showRecording(recording) {
+      recordButton.textContent = recording ? 'Stop recording' : 'Record';
+      recordButton.classList.toggle('recording', recording);
+      recordButton.setAttribute('aria-pressed', String(recording));
     },
 
     setStatus(text) {

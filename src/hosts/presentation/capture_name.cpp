@@ -1,0 +1,11 @@
+#include "hosts/presentation/capture_name.h"
+
+namespace kaleidra {
+
+std::string captureFileName(const std::tm& localTime, const std::string& extension) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &localTime);
+    return std::string("kaleidra-") + stamp + "." + extension;
+}
+
+}  // namespace kaleidra
