@@ -259,12 +259,18 @@ const checks = {
   async '00 Enter y ends the program on the end screen, which starts it again'(browser) {
     const page = await openPage(browser);
     await waitForKeyWait(page);
+    // A recording still running when the program ends is saved all the same.
+    await page.click('#record');
     await page.keyboard.type('00');
     await page.keyboard.press('Enter');
     await waitForKeyWait(page);
-    await page.keyboard.type('y');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.type('y')]);
     const end = await endScreen(page);
     assert.deepEqual([end.status, end.shown, end.title], ['0', true, 'KALEIDRA has ended.']);
+    const saved = fs.readFileSync(await download.path());
+    assert.equal(saved.subarray(0, 6).toString(), 'GIF89a');
+    assert.equal(saved[saved.length - 1], 0x3B, 'the trailer');
+    assert.ok(await page.isDisabled('#record'));
     // Enter reaches the focused button, not a program that has ended.
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
     await waitForKeyWait(page);
