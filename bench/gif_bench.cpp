@@ -1,0 +1,114 @@
+// GIF coding side by side: giflib's LZW (what the native program writes
+// with) and our own (the web page's), on every image the program stored in
+// the gallery's recordings, so both code exactly what a recording gives them.
+//
+//   kaleidra_gif_bench [--benchmark_filter=...]   (from the source folder)
+
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "capture/gif_encoding.h"
+#include "capture/gif_file.h"
+
+namespace {
+
+struct StoredImage {
+    kaleidra::GifImage image;
+    int tableBits = 0;
+};
+
+struct Recording {
+    int width = 0, height = 0;
+    std::vector<kaleidra::Rgb> global;
+    std::vector<StoredImage> images;
+    long pixels = 0;
+};
+
+std::vector<kaleidra::Rgb> coloursOf(const ColorMapObject* map) {
+    std::vector<kaleidra::Rgb> colours;
+    for (int i = 0; map != nullptr && i < map->ColorCount; ++i) {
+        colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    }
+    return colours;
+}
+
+Recording load(const std::string& path) {
+    Recording recording;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) == GIF_ERROR) {
+        std::fprintf(stderr, "cannot read %s (run from the source folder)\n", path.c_str());
+        std::exit(1);
+    }
+    recording.width = gif->SWidth;
+    recording.height = gif->SHeight;
+    recording.global = coloursOf(gif->SColorMap);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& saved = gif->SavedImages[i];
+        const GifImageDesc& d = saved.ImageDesc;
+        kaleidra::GifImage image{d.Left, d.Top, d.Width, d.Height, coloursOf(d.ColorMap), {}};
+        image.indices.assign(saved.RasterBits, saved.RasterBits + d.Width * d.Height);
+        const std::size_t table =
+            image.colours.empty() ? recording.global.size() : image.colours.size();
+        recording.pixels += static_cast<long>(d.Width) * d.Height;
+        recording.images.push_back({std::move(image), kaleidra::gif::tableBits(table)});
+    }
+    DGifCloseFile(gif, &error);
+    return recording;
+}
+
+const char* const kRecordings[] = {"menu", "12-galaxy", "16-vga-colour", "22-swirl",
+                                   "02-random-bitmap"};
+
+void giflibCodes(benchmark::State& state, const std::string& name) {
+    const Recording recording = load("docs/gallery/" + name + ".gif");
+    long bytes = 0;
+    for (auto _ : state) {
+        auto writer =
+            kaleidra::GifWriter::start(recording.width, recording.height, recording.global);
+        bytes = 0;
+        for (const StoredImage& stored : recording.images)
+            bytes += writer->compress(stored.image)->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * recording.pixels);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void ourCoderCodes(benchmark::State& state, const std::string& name) {
+    const Recording recording = load("docs/gallery/" + name + ".gif");
+    kaleidra::gif::LzwCoder coder;
+    long bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const StoredImage& stored : recording.images) {
+            std::string out;
+            const kaleidra::GifImage& image = stored.image;
+            kaleidra::gif::appendImageDescriptor(out, image.left, image.top, image.width,
+                                                 image.height, image.colours);
+            coder.append(out, image.indices.data(), image.indices.size(), stored.tableBits);
+            bytes += static_cast<long>(out.size());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * recording.pixels);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+const bool kRegistered = [] {
+    for (const char* name : kRecordings) {
+        benchmark::RegisterBenchmark((std::string("giflib/") + name).c_str(), giflibCodes, name)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ours/") + name).c_str(), ourCoderCodes, name)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
