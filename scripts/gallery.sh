@@ -26,6 +26,8 @@ minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a - b }'; }
 # NAME LABEL KEYS: the keys make the recording and the screenshot; the run
 # ends once the script is used up (status 3, expected here).
 shoot() {
+    # A recording left by an earlier run must not pass for this one's.
+    rm -f "$out/$1.gif"
     "$kaleidra" --frontend headless --adapter vga --speed 1 --seed 1 --clock 10:00:00 \
         --linger 20 --keys "$3" >/dev/null 2>&1 || true
     [ -s "$shots/$1.png" ] || { echo "gallery: no picture for $1" >&2; exit 1; }

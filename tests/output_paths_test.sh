@@ -93,7 +93,16 @@ for row in "${cases[@]}"; do
     dump_to "$target"
     # A reader left waiting means the FIFO was replaced: the row fails below.
     if [ -n "$reader" ]; then
-        if [ -p fifo ]; then wait "$reader"; else kill "$reader"; wait "$reader"; fi
+        if [ -p fifo ]; then
+            # A run that never opened the FIFO leaves the reader waiting for
+            # a writer: one that opens and closes it (read-write, which does
+            # not block) ends it, and the row fails below.
+            exec {writer}<>fifo
+            exec {writer}>&-
+            wait "$reader"
+        else
+            kill "$reader"; wait "$reader"
+        fi
     fi
     [ "$status" = "$expected" ] || { fail "status $status, not $expected: $(cat err)"; continue; }
     eval "$check" || { fail "$check does not hold: $(cat err)"; continue; }
