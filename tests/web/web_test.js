@@ -102,7 +102,8 @@ async function awaitPicture(page, accept, timeoutMs, what) {
   assert.fail(`${what}: not shown within ${timeoutMs} ms (last ${last && last.width}x${last && last.height})`);
 }
 
-async function openPage(browser, query = '', options = {}) {
+// `beforeLoad(page)` runs before the page is loaded, to catch what comes at once.
+async function openPage(browser, query = '', options = {}, beforeLoad = () => {}) {
   const page = await browser.newPage({acceptDownloads: true, viewport: {width: 1024, height: 800},
                                       ...options});
   page.problems = [];
@@ -110,6 +111,7 @@ async function openPage(browser, query = '', options = {}) {
   page.on('console', (message) => {
     if (message.type() === 'error') page.problems.push(message.text());
   });
+  beforeLoad(page);
   await page.goto(url + query);
   return page;
 }
@@ -193,6 +195,18 @@ const checks = {
     assert.ok(played.frames >= 2, `${played.frames} frames`);
     assert.ok(played.durationUs > 0, 'frames have delays');
     assert.equal(played.differing, 0, 'the last frame');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'a key script\'s recording is offered for download as soon as it is whole'(browser) {
+    let downloaded = null;
+    const page = await openPage(browser, '?keys=' + encodeURIComponent('{record part.gif}{wait 0.3}{stop}'),
+                                {}, (opened) => { downloaded = opened.waitForEvent('download'); });
+    const download = await downloaded;
+    assert.equal(download.suggestedFilename(), 'part.gif');
+    const saved = fs.readFileSync(await download.path());
+    assert.equal(saved.subarray(0, 6).toString(), 'GIF89a');
+    assert.equal(saved[saved.length - 1], 0x3B, 'the trailer');
     assert.deepEqual(page.problems, []);
   },
 

@@ -65,11 +65,17 @@ void ScreenRecordings::present(const Frame& frame, double nowS) {
     for (Running& running : running_) show(running, frame, nowS);
 }
 
+Status ScreenRecordings::finish(Running& running, double nowS, bool withTheRun) {
+    Status finished = running.gif->finish(nowS, withTheRun);
+    if (finished && finished_) finished_(running.gif->path());
+    return finished;
+}
+
 Status ScreenRecordings::stop(Id id, double nowS) {
     Running* running = find(id);
     if (running == nullptr) return done();
     advanceBlink(*running, nowS, true);
-    const Status finished = running->gif->finish(nowS, false);
+    const Status finished = finish(*running, nowS, false);
     running_.erase(running_.begin() + (running - running_.data()));
     return finished;
 }
@@ -79,7 +85,7 @@ std::vector<Error> ScreenRecordings::stopAll(const Frame& screenNow, double nowS
     for (Running& running : running_) {
         advanceBlink(running, nowS, true);
         running.gif->show(screenNow, blinkLitAt(nowS), nowS);
-        if (Status finished = running.gif->finish(nowS, true); !finished) {
+        if (Status finished = finish(running, nowS, true); !finished) {
             errors.push_back(finished.error());
         }
     }

@@ -5,6 +5,7 @@
 // each recording running, in the blink phase the screen shows it in at
 // every moment, so text blinks and its cursor flashes as on the screen.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     // failed.
     std::vector<Error> stopAll(const Frame& screenNow, double nowS);
 
+    // Is told the path of every recording whose file is in place, however
+    // it was started (the web page hands each to the browser); none: no one.
+    using FinishedListener = std::function<void(const std::string& path)>;
+    void onFinished(FinishedListener listener) { finished_ = std::move(listener); }
+
 private:
     struct Running {
         Id id;
@@ -56,7 +62,11 @@ private:
     static void advanceBlink(Running& running, double nowS, bool atTheEnd = false);
     static void show(Running& running, const Frame& frame, double nowS);
 
+    // Ends a recording's file, telling the listener when it is in place.
+    Status finish(Running& running, double nowS, bool withTheRun);
+
     GifShape shape_;
+    FinishedListener finished_;
     Id nextId_ = 1;
     std::vector<Running> running_;
 };

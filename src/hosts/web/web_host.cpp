@@ -47,10 +47,15 @@ std::string keyNameLines() {
 
 WebHost::WebHost(ScreenRecordings* recordings) : lastTurnS_(page::nowS()), recordings_(recordings) {
     page::takeKeyNames(keyNameLines().c_str());
+    // A file in the page's memory is lost with the page: each goes to the
+    // browser as soon as it is whole.
+    if (recordings_ != nullptr) {
+        recordings_->onFinished([this](const std::string& path) { deliverRecording(path); });
+    }
 }
 
 WebHost::~WebHost() {
-    if (buttonRecording_) deliverRecording(buttonRecordingPath_);
+    if (recordings_ != nullptr) recordings_->onFinished(nullptr);
 }
 
 double WebHost::now() const { return page::nowS(); }
@@ -171,9 +176,7 @@ void WebHost::toggleRecording(const Frame& frame) {
         const Status stopped = recordings_->stop(*buttonRecording_, now());
         buttonRecording_.reset();
         page::showRecording(false);
-        if (stopped) {
-            deliverRecording(buttonRecordingPath_);
-        } else {
+        if (!stopped) {
             const std::string note = "The recording was not saved: " + stopped.error().message;
             page::setStatus(note.c_str());
             std::cerr << "kaleidra: " << stopped.error().message << std::endl;
@@ -190,7 +193,6 @@ void WebHost::toggleRecording(const Frame& frame) {
         return;
     }
     buttonRecording_ = *started;
-    buttonRecordingPath_ = path;
     page::showRecording(true);
     page::setStatus("Recording\u2026 Stop recording saves it as a GIF.");
 }

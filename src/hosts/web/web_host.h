@@ -19,10 +19,9 @@ namespace kaleidra {
 class WebHost : public Host {
 public:
     // `recordings` (if any) takes the recordings the page's button starts
-    // and stops.
+    // and stops; every recording finished, the button's or a key script's,
+    // is offered for download.
     explicit WebHost(ScreenRecordings* recordings);
-    // A recording of the button's that the run's end finished is offered
-    // for download here.
     ~WebHost() override;
 
     void present(const Frame& frame) override;
@@ -67,7 +66,6 @@ private:
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
     ScreenRecordings* recordings_;
     std::optional<ScreenRecordings::Id> buttonRecording_;
-    std::string buttonRecordingPath_;  // kept for the file the run's end finishes
 };
 
 }  // namespace kaleidra
