@@ -156,7 +156,11 @@ const checks = {
     assert.equal(await page.textContent('#record'), 'Stop recording');
     await page.keyboard.type('07');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('lit').width === 320);
+    // Until the lines are all drawn: the page may still say it waits for
+    // the key that started them.
+    const drawn = headlessShot('lines', keys + '{idle}', ['--speed', 'max']);
+    await awaitPicture(page, (picture) => picture.width === drawn.width &&
+                                          differences(picture, drawn).length === 0, 10000, 'the lines');
     await waitForKeyWait(page);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
     assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.gif$/);
