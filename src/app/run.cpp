@@ -238,7 +238,9 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     std::unique_ptr<HeadlessHost> headless;
     std::unique_ptr<ScriptedHost> scripted;
     if (real) {
-        scripted = std::make_unique<ScriptedHost>(**realHost, std::move(*script), &recordings);
+        scripted = std::make_unique<ScriptedHost>(
+            **realHost, std::move(*script), &recordings,
+            (*frontEnd)->writeCapture ? (*frontEnd)->writeCapture : writeCapture);
     } else {
         headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS, writeCapture,
                                                   &recordings);

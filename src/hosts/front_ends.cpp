@@ -24,7 +24,7 @@ constexpr FrontEnd kFrontEnds[] = {
     {"terminal", &terminalPresent, &terminalAbsence, true, &openTerminalHost},
 #endif
 #ifdef KALEIDRA_HAS_WEB
-    {"web", &webPagePresent, nullptr, false, &openWebHost},
+    {"web", &webPagePresent, nullptr, false, &openWebHost, &writePageCapture},
 #endif
     // Keeps the table an array when none is built.
     {"", nullptr, nullptr, false, nullptr},

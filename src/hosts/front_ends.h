@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/capture.h"
 #include "hosts/presentation/front_end_settings.h"
 #include "machine/host.h"
 #include "machine/result.h"
@@ -22,6 +23,8 @@ struct FrontEnd {
     // It draws on standard output, which then cannot carry an output file.
     bool drawsOnStandardOutput;
     Result<std::unique_ptr<Host>> (*open)(const FrontendSettings& settings);
+    // How its key scripts' {shot} and {text} are written; null: as files.
+    Status (*writeCapture)(CaptureKind kind, const Frame& frame, const std::string& path) = nullptr;
 };
 
 std::span<const FrontEnd> builtFrontEnds();

@@ -214,6 +214,25 @@ const checks = {
     assert.deepEqual(page.problems, []);
   },
 
+  async 'a key script\'s screenshot and text dump are offered for download, as the native ones'(browser) {
+    const reference = headlessShot('menu-by-script', '');
+    const textFile = path.join(workDir, 'menu.txt');
+    spawnSync(kaleidra, ['--frontend', 'headless', '--seed', '1', '--clock', '12:00:00', '--linger', '1',
+                         '--keys', `{idle}{text ${textFile}}`]);
+    const downloads = [];
+    const page = await openPage(browser, '?seed=1&clock=12:00:00&keys=' +
+                                encodeURIComponent('{idle}{shot menu.png}{text menu.txt}'),
+                                {}, (opened) => opened.on('download', (d) => downloads.push(d)));
+    await page.waitForFunction(() => document.body.dataset.waiting === 'key');
+    for (let i = 0; downloads.length < 2 && i < 200; ++i) await page.waitForTimeout(50);
+    assert.deepEqual(downloads.map((d) => d.suggestedFilename()).sort(), ['menu.png', 'menu.txt']);
+    const byName = Object.fromEntries(downloads.map((d) => [d.suggestedFilename(), d]));
+    const shot = PNG.sync.read(fs.readFileSync(await byName['menu.png'].path()));
+    assert.equal(describe(differences(shot, reference)), 'no difference', 'menu.png');
+    assert.equal(fs.readFileSync(await byName['menu.txt'].path(), 'utf8'), fs.readFileSync(textFile, 'utf8'));
+    assert.deepEqual(page.problems, []);
+  },
+
   async '98 Enter shows help page 1 exactly'(browser) {
     const reference = headlessShot('help', '98{Enter}{idle}');
     const page = await openPage(browser, '?seed=1');

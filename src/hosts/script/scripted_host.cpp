@@ -25,8 +25,9 @@ private:
 
 }  // namespace
 
-ScriptedHost::ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings)
-    : ForwardingHost(host), player_(std::move(script), writeCapture, recordings) {}
+ScriptedHost::ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings,
+                           ScriptPlayer::CaptureWriter writer)
+    : ForwardingHost(host), player_(std::move(script), std::move(writer), recordings) {}
 
 void ScriptedHost::pollEvents(EventSink& sink) {
     inner().pollEvents(sink);

@@ -12,7 +12,8 @@ namespace kaleidra {
 
 class ScriptedHost : public ForwardingHost {
 public:
-    ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings = nullptr);
+    ScriptedHost(Host& host, KeyScript script, ScreenRecordings* recordings = nullptr,
+                 ScriptPlayer::CaptureWriter writer = writeCapture);
 
     void pollEvents(EventSink& sink) override;
     void waitEvents(double deadline, WaitKind kind, EventSink& sink) override;

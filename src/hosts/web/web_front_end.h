@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "capture/capture.h"
 #include "hosts/presentation/front_end_settings.h"
 #include "machine/host.h"
 #include "machine/result.h"
@@ -12,5 +13,9 @@ namespace kaleidra {
 Result<std::unique_ptr<Host>> openWebHost(const FrontendSettings& settings);
 // The page is always there in the browser build.
 bool webPagePresent();
+// A key script's {shot} or {text} on the page: a file in the page's memory
+// would be lost with it, so the capture is offered for download under the
+// file's name instead.
+Status writePageCapture(CaptureKind kind, const Frame& frame, const std::string& path);
 
 }  // namespace kaleidra

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/text_dump.h"
 #include "hosts/presentation/blink_phase.h"
 #include "hosts/presentation/capture_name.h"
 #include "hosts/web/core/browser_keys.h"
@@ -32,6 +33,13 @@ std::string localCaptureName(const std::string& extension) {
     std::tm local{};
     localtime_r(&now, &local);
     return captureFileName(local, extension);
+}
+
+void downloadScreenshot(const Frame& frame, const std::string& name) {
+    // As every screenshot is: native size, blinking text lit, no cursor.
+    CanvasPicture shot;
+    drawCanvasPicture(frame, true, false, shot);
+    page::downloadPng(shot.rgba.data(), shot.width, shot.height, name.c_str());
 }
 
 std::string keyNameLines() {
@@ -160,11 +168,8 @@ void WebHost::holdFailure(const Frame& frame) {
 }
 
 void WebHost::saveScreenshot(const Frame& frame) {
-    // As every screenshot is: native size, blinking text lit, no cursor.
-    CanvasPicture shot;
-    drawCanvasPicture(frame, true, false, shot);
     const std::string name = localCaptureName("png");
-    page::downloadPng(shot.rgba.data(), shot.width, shot.height, name.c_str());
+    downloadScreenshot(frame, name);
     const std::string note = "Screenshot saved as " + name + ".";
     page::setStatus(note.c_str());
     std::cout << "kaleidra: " << note << std::endl;
@@ -214,6 +219,20 @@ void WebHost::deliverRecording(const std::string& path) {
     const std::string note = "Recording saved as " + name + ".";
     page::setStatus(note.c_str());
     std::cout << "kaleidra: " << note << std::endl;
+}
+
+Status writePageCapture(CaptureKind kind, const Frame& frame, const std::string& path) {
+    // Standard output is the browser's console, as for any other output.
+    if (path == "-") return writeCapture(kind, frame, path);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (kind == CaptureKind::Screenshot) {
+        downloadScreenshot(frame, name);
+    } else {
+        const std::string text = formatTextDump(frame);
+        page::downloadFile(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                           name.c_str(), "text/plain;charset=utf-8");
+    }
+    return done();
 }
 
 Result<std::unique_ptr<Host>> openWebHost(const FrontendSettings& settings) {
