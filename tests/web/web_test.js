@@ -308,6 +308,7 @@ const checks = {
     assert.equal(saved.subarray(0, 6).toString(), 'GIF89a');
     assert.equal(saved[saved.length - 1], 0x3B, 'the trailer');
     assert.ok(await page.isDisabled('#record'));
+    assert.equal(await page.textContent('#record'), 'Record', 'the button says the recording is over');
     // Enter reaches the focused button, not a program that has ended.
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
     await waitForKeyWait(page);

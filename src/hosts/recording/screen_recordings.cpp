@@ -65,31 +65,37 @@ void ScreenRecordings::present(const Frame& frame, double nowS) {
     for (Running& running : running_) show(running, frame, nowS);
 }
 
-Status ScreenRecordings::finish(Running& running, double nowS, bool withTheRun) {
-    Status finished = running.gif->finish(nowS, withTheRun);
-    if (finished && finished_) finished_(running.gif->path());
-    return finished;
+void ScreenRecordings::tellFinished(const std::vector<std::string>& paths) const {
+    if (!finished_) return;
+    for (const std::string& path : paths) finished_(path);
 }
 
 Status ScreenRecordings::stop(Id id, double nowS) {
     Running* running = find(id);
     if (running == nullptr) return done();
     advanceBlink(*running, nowS, true);
-    const Status finished = finish(*running, nowS, false);
+    const Status finished = running->gif->finish(nowS, false);
+    const std::string path = running->gif->path();
+    // Ended before anyone hears of it: a listener sees it no longer running.
     running_.erase(running_.begin() + (running - running_.data()));
+    if (finished) tellFinished({path});
     return finished;
 }
 
 std::vector<Error> ScreenRecordings::stopAll(const Frame& screenNow, double nowS) {
     std::vector<Error> errors;
+    std::vector<std::string> finished;
     for (Running& running : running_) {
         advanceBlink(running, nowS, true);
         running.gif->show(screenNow, blinkLitAt(nowS), nowS);
-        if (Status finished = finish(running, nowS, true); !finished) {
-            errors.push_back(finished.error());
+        if (Status ended = running.gif->finish(nowS, true); ended) {
+            finished.push_back(running.gif->path());
+        } else {
+            errors.push_back(ended.error());
         }
     }
     running_.clear();
+    tellFinished(finished);
     return errors;
 }
 

@@ -42,7 +42,8 @@ public:
     std::vector<Error> stopAll(const Frame& screenNow, double nowS);
 
     // Is told the path of every recording whose file is in place, however
-    // it was started (the web page hands each to the browser); none: no one.
+    // it was started (the web page hands each to the browser), once it is
+    // no longer running; none: no one. The listener must not throw.
     using FinishedListener = std::function<void(const std::string& path)>;
     void onFinished(FinishedListener listener) { finished_ = std::move(listener); }
 
@@ -62,8 +63,7 @@ private:
     static void advanceBlink(Running& running, double nowS, bool atTheEnd = false);
     static void show(Running& running, const Frame& frame, double nowS);
 
-    // Ends a recording's file, telling the listener when it is in place.
-    Status finish(Running& running, double nowS, bool withTheRun);
+    void tellFinished(const std::vector<std::string>& paths) const;
 
     GifShape shape_;
     FinishedListener finished_;

@@ -23,6 +23,13 @@ EM_JS(void, kaleidra_page_download,
 EM_JS(void, kaleidra_page_download_file,
       (const std::uint8_t* bytes, double size, const char* fileName, const char* type),
       { KaleidraPage.downloadFile(bytes, size, UTF8ToString(fileName), UTF8ToString(type)); });
+EM_JS(void, kaleidra_page_download_stored_file,
+      (const char* path, const char* fileName, const char* type), {
+          const name = UTF8ToString(path);
+          const data = FS.readFile(name);
+          FS.unlink(name);
+          KaleidraPage.downloadBytes(data, UTF8ToString(fileName), UTF8ToString(type));
+      });
 EM_JS(void, kaleidra_page_show_recording, (int recording),
       { KaleidraPage.showRecording(recording != 0); });
 EM_JS(void, kaleidra_page_status, (const char* text),
@@ -49,6 +56,9 @@ void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fi
 void downloadFile(const std::uint8_t* bytes, std::size_t size, const char* fileName,
                   const char* type) {
     kaleidra_page_download_file(bytes, static_cast<double>(size), fileName, type);
+}
+void downloadStoredFile(const char* path, const char* fileName, const char* type) {
+    kaleidra_page_download_stored_file(path, fileName, type);
 }
 void showRecording(bool recording) { kaleidra_page_show_recording(recording ? 1 : 0); }
 void setStatus(const char* text) { kaleidra_page_status(text); }

@@ -52,6 +52,10 @@ void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fi
 void downloadFile(const std::uint8_t* bytes, std::size_t size, const char* fileName,
                   const char* type);
 
+// Offers the file at `path` in the page's memory as a download named
+// `fileName` and removes it from there.
+void downloadStoredFile(const char* path, const char* fileName, const char* type);
+
 // Whether the recording button stops a recording rather than starting one.
 void showRecording(bool recording);
 

@@ -1,13 +1,13 @@
 #include "hosts/web/web_host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "capture/text_dump.h"
@@ -157,22 +157,23 @@ void WebHost::holdFailure(const Frame& frame) {
     page::dropQueuedKeys();
     heldFrame_ = &frame;
     show(frame);
-    page::setStatus("Press a key to close the program.");
+    standingNote_ = "Press a key to close the program.";
+    note("");
     for (;;) {
         suspendUntil(nextDisplayMomentS(), "failure");
         if (takeEvents(nullptr)) break;
         serviceDisplay(frame);
     }
-    page::setStatus("");
+    standingNote_.clear();
+    note("");
     heldFrame_ = nullptr;
 }
 
 void WebHost::saveScreenshot(const Frame& frame) {
     const std::string name = localCaptureName("png");
     downloadScreenshot(frame, name);
-    const std::string note = "Screenshot saved as " + name + ".";
-    page::setStatus(note.c_str());
-    std::cout << "kaleidra: " << note << std::endl;
+    note("Screenshot saved as " + name + ".");
+    std::cout << "kaleidra: Screenshot saved as " << name << "." << std::endl;
 }
 
 void WebHost::toggleRecording(const Frame& frame) {
@@ -182,8 +183,7 @@ void WebHost::toggleRecording(const Frame& frame) {
         buttonRecording_.reset();
         page::showRecording(false);
         if (!stopped) {
-            const std::string note = "The recording was not saved: " + stopped.error().message;
-            page::setStatus(note.c_str());
+            note("The recording was not saved: " + stopped.error().message);
             std::cerr << "kaleidra: " << stopped.error().message << std::endl;
         }
         return;
@@ -192,33 +192,40 @@ void WebHost::toggleRecording(const Frame& frame) {
     const std::string path = "/tmp/" + localCaptureName("gif");
     Result<ScreenRecordings::Id> started = recordings_->start(path, frame, now());
     if (!started) {
-        const std::string note = "Cannot record: " + started.error().message;
-        page::setStatus(note.c_str());
+        note("Cannot record: " + started.error().message);
         std::cerr << "kaleidra: " << started.error().message << std::endl;
         return;
     }
     buttonRecording_ = *started;
     page::showRecording(true);
-    page::setStatus("Recording\u2026 Stop recording saves it as a GIF.");
+    note("Recording\u2026 Stop recording saves it as a GIF.");
 }
 
-void WebHost::deliverRecording(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    const bool whole = file.good() || file.eof();
-    file.close();
-    std::remove(path.c_str());
-    const std::string name = path.substr(path.rfind('/') + 1);
-    if (!whole || bytes.empty()) {
-        page::setStatus("The recording was not saved.");
-        return;
+void WebHost::deliverRecording(const std::string& path) noexcept {
+    try {
+        // However it ended (the button, the run's end), the button's
+        // recording is over once it is here.
+        if (buttonRecording_ && !recordings_->running(*buttonRecording_)) {
+            buttonRecording_.reset();
+            page::showRecording(false);
+        }
+        // Standard output, a device or a FIFO took it as it came.
+        struct stat file {};
+        if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return;
+        const std::string name = path.substr(path.rfind('/') + 1);
+        page::downloadStoredFile(path.c_str(), name.c_str(), "image/gif");
+        note("Recording saved as " + name + ".");
+        std::cout << "kaleidra: Recording saved as " << name << "." << std::endl;
+    } catch (const std::bad_alloc&) {
+        page::setStatus("The recording could not be handed over: out of memory.");
     }
-    page::downloadFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                       name.c_str(), "image/gif");
-    const std::string note = "Recording saved as " + name + ".";
-    page::setStatus(note.c_str());
-    std::cout << "kaleidra: " << note << std::endl;
+}
+
+void WebHost::note(const std::string& text) {
+    const std::string line = standingNote_.empty() ? text
+                             : text.empty()        ? standingNote_
+                                                   : text + " " + standingNote_;
+    page::setStatus(line.c_str());
 }
 
 Status writePageCapture(CaptureKind kind, const Frame& frame, const std::string& path) {

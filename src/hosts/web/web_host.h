@@ -52,7 +52,9 @@ private:
     void toggleRecording(const Frame& frame);
     // Offers the finished recording at `path` as a download, then drops it
     // from the page's memory.
-    void deliverRecording(const std::string& path);
+    void deliverRecording(const std::string& path) noexcept;
+    // A line under the screen, followed by the standing note if there is one.
+    void note(const std::string& text);
 
     struct Phase {
         bool drawn = false;
@@ -66,6 +68,7 @@ private:
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
     ScreenRecordings* recordings_;
     std::optional<ScreenRecordings::Id> buttonRecording_;
+    std::string standingNote_;  // what the user is to do while the failure is held
 };
 
 }  // namespace kaleidra

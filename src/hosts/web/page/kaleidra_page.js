@@ -179,12 +179,43 @@ var KaleidraPage = (() => {
     focusKeyboard();
   });
 
-  function offerDownload(blob, fileName) {
+  // The files offered, by name: a browser may hold back a download the
+  // user did not click for, so the status line links the last one too.
+  const offers = new Map();
+  let lastOffer = null;
+  const kOffersKept = 8;
+  let statusText = '';
+
+  function showStatus() {
+    const at = lastOffer !== null ? statusText.indexOf(lastOffer) : -1;
+    if (at < 0) {
+      status.textContent = statusText;
+      return;
+    }
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
+    link.href = offers.get(lastOffer);
+    link.download = lastOffer;
+    link.textContent = lastOffer;
+    status.replaceChildren(statusText.slice(0, at), link, statusText.slice(at + lastOffer.length));
+  }
+
+  function offerDownload(blob, fileName) {
+    if (offers.has(fileName)) URL.revokeObjectURL(offers.get(fileName));
+    offers.delete(fileName);
+    const url = URL.createObjectURL(blob);
+    offers.set(fileName, url);
+    if (offers.size > kOffersKept) {
+      const [oldest, oldUrl] = offers.entries().next().value;
+      URL.revokeObjectURL(oldUrl);
+      offers.delete(oldest);
+    }
+    lastOffer = fileName;
+    // A PNG comes from the browser's encoder after its note was written.
+    showStatus();
+    const link = document.createElement('a');
+    link.href = url;
     link.download = fileName;
     link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
   function commandLine() {
@@ -351,6 +382,10 @@ var KaleidraPage = (() => {
       offerDownload(new Blob([HEAPU8.slice(bytes, bytes + size)], {type}), fileName);
     },
 
+    downloadBytes(data, fileName, type) {
+      offerDownload(new Blob([data], {type}), fileName);
+    },
+
     showRecording(recording) {
       recordButton.textContent = recording ? 'Stop recording' : 'Record';
       recordButton.classList.toggle('recording', recording);
@@ -358,7 +393,8 @@ var KaleidraPage = (() => {
     },
 
     setStatus(text) {
-      status.textContent = text;
+      statusText = text;
+      showStatus();
     },
   };
   return page;
