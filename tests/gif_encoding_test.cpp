@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Images, GifEncodingImages, ::testing::ValuesIn(kImages)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One colour all along makes every code one index longer than the last, so
-// the lengths up to this many end at every code size and every place
-// within a sub-block.
+// runs of every length up to this end at each code size up to 7 bits, one
+// code after another.
 TEST_F(GifEncodingTest, ARunOfEveryLengthEndsRight) {
     constexpr int kLongest = 2100;
     const std::vector<Rgb> colours = distinctColours(2);
@@ -217,6 +217,50 @@ TEST_F(GifEncodingTest, ARunOfEveryLengthEndsRight) {
         const std::uint32_t colour = pixelWord(colours[length % 2]);
         for (int x = 0; x < length; ++x) {
             ASSERT_EQ(frame.picture.pixels[x], colour) << "run of " << length << ", at " << x;
+        }
+    }
+}
+
+// Noise of every length in a range, then of lengths spread further: the
+// table fills and is cleared at every place an image can end, and the end
+// falls all along a sub-block, at the smallest and largest tables.
+TEST_F(GifEncodingTest, NoiseOfEveryLengthReadsBack) {
+    struct Sweep {
+        int bits, longest, step;
+    };
+    for (const Sweep sweep : {Sweep{1, 40000, 331}, Sweep{3, 20000, 197}, Sweep{8, 12000, 97}}) {
+        SCOPED_TRACE("table bits " + std::to_string(sweep.bits));
+        std::vector<int> lengths;
+        for (int length = 1; length <= sweep.longest;) {
+            lengths.push_back(length);
+            length += length < 300 ? 1 : sweep.step;
+        }
+        std::mt19937 random(static_cast<unsigned>(sweep.bits));
+        const std::vector<Rgb> colours = distinctColours(1 << sweep.bits);
+        std::vector<std::vector<std::uint8_t>> rows;
+        std::string bytes;
+        gif::appendHeader(bytes, sweep.longest, 1, colours);
+        for (const int length : lengths) {
+            std::vector<std::uint8_t>& row = rows.emplace_back();
+            for (int x = 0; x < length; ++x) {
+                row.push_back(static_cast<std::uint8_t>(random() & ((1u << sweep.bits) - 1)));
+            }
+            std::string coded;
+            coder_.append(coded, row.data(), row.size(), sweep.bits);
+            ASSERT_EQ(indicesBeforeEndCode(coded), length);
+            gif::appendFrameControl(bytes, 2, -1);
+            gif::appendImageDescriptor(bytes, 0, 0, length, 1, {});
+            bytes += coded;
+        }
+        gif::appendTrailer(bytes);
+        const GifPlayback played = play(bytes);
+        ASSERT_EQ(played.error, "");
+        ASSERT_EQ(played.frames.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (std::size_t x = 0; x < rows[i].size(); ++x) {
+                ASSERT_EQ(played.frames[i].picture.pixels[x], pixelWord(colours[rows[i][x]]))
+                    << "length " << rows[i].size() << ", at " << x;
+            }
         }
     }
 }

@@ -87,7 +87,7 @@ for row in "${cases[@]}"; do
     rm -f menu.txt out err fifo-read
     reader=""
     if [ "$target" = fifo ]; then
-        cat fifo >fifo-read &
+        timeout 60 cat fifo >fifo-read &
         reader=$!
     fi
     dump_to "$target"
