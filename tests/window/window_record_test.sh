@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shift+F12 in the window records what it shows: pressed at the menu, again
 # once the galaxy is on the screen, it leaves a GIF named like the F12
-# screenshots, 4:3, that ends on the galaxy's colours; keys the window keeps
-# never reach the program.
+# screenshots, 4:3, that ends on the galaxy's colours; the title bar says
+# it records while it does; keys the window keeps never reach the program.
 KALEIDRA=${1:?usage: window_record_test.sh KALEIDRA_BINARY}
 source "$(dirname "$0")/x_session.sh"
 command -v identify >/dev/null || { echo "SKIP: identify is not installed"; exit 77; }
@@ -12,6 +12,9 @@ poll 10 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu"; exit 1; }
 xdotool key shift+F12
 poll 5 grep -q 'recording kaleidra-.*\.gif' "$work/out.log" ||
     { echo "FAIL: no recording started"; cat "$work/out.log"; exit 1; }
+title() { xdotool getwindowname "$(window_id)"; }
+poll 5 eval '[[ "$(title)" == *"recording (Shift+F12 ends it)" ]]' ||
+    { echo "FAIL: the title does not say it records: $(title)"; exit 1; }
 
 xdotool type --delay 30 12
 xdotool key Return
@@ -20,6 +23,8 @@ xdotool key shift+F12
 poll 5 grep -q 'recording saved as kaleidra-[0-9]*-[0-9]*\.gif' "$work/out.log" ||
     { echo "FAIL: the recording was not saved"; cat "$work/out.log"; exit 1; }
 gif=$(sed -n 's/.*recording saved as \(kaleidra-.*\.gif\)$/\1/p' "$work/out.log")
+poll 5 eval '[ "$(title)" = "KALEIDRA - saved $gif" ]' ||
+    { echo "FAIL: the title does not say it saved: $(title)"; exit 1; }
 [ -s "$work/$gif" ] || { echo "FAIL: no file $gif"; ls "$work"; exit 1; }
 ls "$work" | grep -q '\.tmp\.' && { echo "FAIL: a temporary file was left"; ls "$work"; exit 1; }
 

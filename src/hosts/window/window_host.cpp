@@ -83,7 +83,7 @@ double WindowHost::nextPresentS() const {
 
 void WindowHost::serviceDisplay(const Frame& frame) {
     if (now() >= noteEndS_) {
-        screen_->setTitleNote("");
+        screen_->setTitleNote(restingTitleNote());
         noteEndS_ = kForever;
     }
     if (now() >= nextPresentS()) show(frame);
@@ -204,6 +204,12 @@ void WindowHost::saveScreenshot(const Frame& frame) {
     noteEndS_ = now() + kTitleNoteS;
 }
 
+std::string WindowHost::restingTitleNote() const {
+    // The title bar says so for as long as Shift+F12's recording runs.
+    const bool recording = keyRecording_ && recordings_->running(*keyRecording_);
+    return recording ? "recording (Shift+F12 ends it)" : "";
+}
+
 void WindowHost::toggleRecording(const Frame& frame) {
     if (recordings_ == nullptr) return;
     if (keyRecording_ && recordings_->running(*keyRecording_)) {
@@ -212,9 +218,12 @@ void WindowHost::toggleRecording(const Frame& frame) {
         keyRecording_.reset();
         if (stopped) {
             std::cerr << "kaleidra: recording saved as " << path << "\n";
+            screen_->setTitleNote("saved " + path);
         } else {
             std::cerr << "kaleidra: " << stopped.error().message << "\n";
+            screen_->setTitleNote("recording not saved");
         }
+        noteEndS_ = now() + kTitleNoteS;
         return;
     }
     const std::string path = unusedCaptureName("gif");
@@ -222,8 +231,12 @@ void WindowHost::toggleRecording(const Frame& frame) {
     if (started) {
         keyRecording_ = *started;
         std::cerr << "kaleidra: recording " << path << " (Shift+F12 ends it)\n";
+        screen_->setTitleNote(restingTitleNote());
+        noteEndS_ = kForever;
     } else {
         std::cerr << "kaleidra: " << started.error().message << "\n";
+        screen_->setTitleNote("cannot record");
+        noteEndS_ = now() + kTitleNoteS;
     }
 }
 

@@ -32,6 +32,8 @@ public:
 private:
     static constexpr double kPaceSlackS = 0.005;
     static constexpr double kTitleNoteS = 3.0;  // how long F12's note stays
+    // The title bar's note when no passing one is shown.
+    std::string restingTitleNote() const;
 
     enum class EventOutcome { Other, Key, Close };
 
