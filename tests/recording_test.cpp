@@ -142,8 +142,12 @@ protected:
         }
         return script + "{stop}";
     }
-    std::string shot(int cs) const { return path("s" + std::to_string(cs) + ".png"); }
-    std::string dump(int cs) const { return path("s" + std::to_string(cs) + ".txt"); }
+    std::string shot(int cs) const {
+        return path(std::string("s").append(std::to_string(cs)) + ".png");
+    }
+    std::string dump(int cs) const {
+        return path(std::string("s").append(std::to_string(cs)) + ".txt");
+    }
 };
 
 // Every frame shows the screenshot of its first moment, and every

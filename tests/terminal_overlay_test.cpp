@@ -21,8 +21,8 @@ std::string describe(const std::vector<PlacedCell>& overlay) {
     int row = -1, next = -1;
     for (const PlacedCell& cell : overlay) {
         if (cell.row != row || cell.column != next) {
-            text += (text.empty() ? "" : "\n") + std::to_string(cell.row) + " " +
-                    std::to_string(cell.column) + ": ";
+            if (!text.empty()) text += '\n';
+            text += std::to_string(cell.row) + " " + std::to_string(cell.column) + ": ";
         }
         text += cell.cell.glyph == U' ' ? '_' : static_cast<char>(cell.cell.glyph);
         row = cell.row;
