@@ -300,6 +300,17 @@ Image randomPicture() {
     return picture;
 }
 
+// The picture in a surface of its own, as the peer's blits take it.
+SDL_Surface* surfaceOf(const Image& picture) {
+    SDL_Surface* surface = makeTextureSurface(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        std::copy_n(picture.pixels.data() + y * picture.width, picture.width,
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch));
+    }
+    return surface;
+}
+
 class OurEnlargement : public Side {
 public:
     OurEnlargement()
@@ -324,14 +335,8 @@ private:
 class SdlEnlargement : public Side {
 public:
     SdlEnlargement()
-        : source_(makeTextureSurface(kSmallWidth, kSmallHeight)),
+        : source_(surfaceOf(randomPicture())),
           target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
-        const Image picture = randomPicture();
-        for (int y = 0; y < kSmallHeight; ++y) {
-            std::copy_n(picture.pixels.data() + y * kSmallWidth, kSmallWidth,
-                        reinterpret_cast<std::uint32_t*>(
-                            static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch));
-        }
         reset();
     }
     ~SdlEnlargement() override {
@@ -430,15 +435,9 @@ private:
 class SdlSharpEnlargement : public Side {
 public:
     SdlSharpEnlargement()
-        : source_(makeTextureSurface(kSmallWidth, kSmallHeight)),
+        : source_(surfaceOf(randomPicture())),
           enlarged_(makeTextureSurface(kSmallWidth * 4, kSmallHeight * 5)),
           target_(makeTextureSurface(kWindowWidth, kWindowHeight)) {
-        const Image picture = randomPicture();
-        for (int y = 0; y < kSmallHeight; ++y) {
-            std::copy_n(picture.pixels.data() + y * kSmallWidth, kSmallWidth,
-                        reinterpret_cast<std::uint32_t*>(
-                            static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch));
-        }
         reset();
     }
     ~SdlSharpEnlargement() override {

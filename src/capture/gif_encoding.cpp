@@ -40,10 +40,7 @@ public:
 
     // The last partial byte, the last block and the terminator.
     void finish() {
-        if (count_ > 0) {
-            block_[filled_++] = static_cast<char>(bits_ & 0xFF);
-            if (filled_ == kBlockSize) flushBlock();
-        }
+        if (count_ > 0) block_[filled_++] = static_cast<char>(bits_ & 0xFF);
         flushBlock();
         appendByte(out_, 0);
     }

@@ -24,9 +24,5 @@ echo "galaxy shown"
 
 # Back at the menu once drawn; 00 Enter y quits with status 0.
 poll 15 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu after the galaxy"; exit 1; }
-xdotool type --delay 30 00
-xdotool key Return
-xdotool type y
-wait_exit 10
-[ "$exit_status" = 0 ] || { echo "FAIL: status $exit_status"; cat "$work/out.log"; exit 1; }
+quit_from_menu
 echo "quit with status 0"

@@ -37,9 +37,5 @@ grep -q '#00AAAA' <<<"$last" || { echo "FAIL: the last frame is not the galaxy";
 
 # Back at the menu: the program saw no key of Shift+F12's.
 poll 15 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu after the galaxy"; exit 1; }
-xdotool type --delay 30 00
-xdotool key Return
-xdotool type y
-wait_exit 10
-[ "$exit_status" = 0 ] || { echo "FAIL: status $exit_status"; cat "$work/out.log"; exit 1; }
+quit_from_menu
 echo "recorded $frames frames of $size into $gif"

@@ -101,3 +101,12 @@ wait_exit() {
     wait "$app_pid" || exit_status=$?
     app_pid=""
 }
+
+# At the menu: 00 Enter y quits, with status 0.
+quit_from_menu() {
+    xdotool type --delay 30 00
+    xdotool key Return
+    xdotool type y
+    wait_exit 10
+    [ "$exit_status" = 0 ] || { echo "FAIL: status $exit_status"; cat "$work/out.log"; exit 1; }
+}

@@ -8,4 +8,11 @@ std::string captureFileName(const std::tm& localTime, const std::string& extensi
     return std::string("kaleidra-") + stamp + "." + extension;
 }
 
+std::string captureFileNameNow(const std::string& extension) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return captureFileName(local, extension);
+}
+
 }  // namespace kaleidra

@@ -9,5 +9,7 @@ namespace kaleidra {
 
 // kaleidra-YYYYMMDD-HHMMSS.EXTENSION for that local time.
 std::string captureFileName(const std::tm& localTime, const std::string& extension);
+// The same for the local time now.
+std::string captureFileNameNow(const std::string& extension);
 
 }  // namespace kaleidra

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -27,13 +26,6 @@ constexpr double kRefreshIntervalS = 1.0 / 60.0;
 constexpr double kBusySliceS = 0.05;
 constexpr int kLitPhase = 0;
 constexpr int kDarkPhase = 1;
-
-std::string localCaptureName(const std::string& extension) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return captureFileName(local, extension);
-}
 
 void downloadScreenshot(const Frame& frame, const std::string& name) {
     // As every screenshot is: native size, blinking text lit, no cursor.
@@ -170,7 +162,7 @@ void WebHost::holdFailure(const Frame& frame) {
 }
 
 void WebHost::saveScreenshot(const Frame& frame) {
-    const std::string name = localCaptureName("png");
+    const std::string name = captureFileNameNow("png");
     downloadScreenshot(frame, name);
     note("Screenshot saved as " + name + ".");
     std::cout << "kaleidra: Screenshot saved as " << name << "." << std::endl;
@@ -189,7 +181,7 @@ void WebHost::toggleRecording(const Frame& frame) {
         return;
     }
     // The file lives in the page's memory until it is handed over.
-    const std::string path = "/tmp/" + localCaptureName("gif");
+    const std::string path = "/tmp/" + captureFileNameNow("gif");
     Result<ScreenRecordings::Id> started = recordings_->start(path, frame, now());
     if (!started) {
         note("Cannot record: " + started.error().message);

@@ -7,10 +7,7 @@
 namespace kaleidra {
 
 std::string unusedCaptureName(const std::string& extension) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string path = captureFileName(local, extension);
+    std::string path = captureFileNameNow(extension);
     const std::string stem = path.substr(0, path.size() - extension.size() - 1);
     // Two captures within a second keep both: the later one gets a number.
     std::error_code unreadable;  // a folder that cannot be read: the write will say so
