@@ -11,7 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build=$("$root/scripts/build.sh" release kaleidra kaleidra_gallery)
 KALEIDRA=$(realpath "${1:-$build/kaleidra}")
 command -v gifsicle >/dev/null || { echo "bench/record.sh needs gifsicle (apt-get install gifsicle)"; exit 1; }
-source "$root/tests/window/x_session.sh"
+source "$root/tests/hosts/window/x_session.sh"
 runs=${RUNS:-7}
 
 # The CPU seconds of one run: user + system of the process and its children.

@@ -7,7 +7,7 @@
 # Usage: bench/window_cpu.sh [KALEIDRA_BINARY]   (default: the release build)
 set -euo pipefail
 KALEIDRA=$(realpath "${1:-$("$(dirname "$0")/../scripts/build.sh" release kaleidra)/kaleidra}")
-source "$(dirname "$0")/../tests/window/x_session.sh"
+source "$(dirname "$0")/../tests/hosts/window/x_session.sh"
 
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -7,10 +7,10 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
-#include "capture/frame_image.h"
-#include "capture/sharp_scale.h"
-#include "machine/frame.h"
-#include "machine/raster.h"
+#include "machine/adapter/frame.h"
+#include "machine/adapter/raster.h"
+#include "render/frame_image.h"
+#include "render/sharp_scale.h"
 
 namespace kaleidra::bench {
 

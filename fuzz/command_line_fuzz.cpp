@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "base/utf8.h"
 #include "fuzz_input.h"
-#include "machine/utf8.h"
 
 using namespace kaleidra;
 using kaleidra::fuzz::fail;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
-#include "machine/line_editor.h"
+#include "machine/console/line_editor.h"
 
 using namespace kaleidra;
 using namespace kaleidra::fuzz;

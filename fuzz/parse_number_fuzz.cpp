@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "machine/parse_number.h"
+#include "machine/console/parse_number.h"
 
 using namespace kaleidra;
 using kaleidra::fuzz::fail;

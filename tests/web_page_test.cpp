@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/frame_image.h"
 #include "hosts/web/core/browser_keys.h"
 #include "hosts/web/core/canvas_pixels.h"
+#include "render/frame_image.h"
 
 namespace kaleidra {
 namespace {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/cp437.h"
-#include "machine/utf8.h"
+#include "base/utf8.h"
+#include "machine/console/cp437.h"
 
 namespace {
 
@@ -315,7 +315,7 @@ std::string generateSource(const CellFont& font8, const CellFont& font14, const 
            "\n"
            "#include <cstdint>\n"
            "\n"
-           "#include \"machine/font.h\"\n"
+           "#include \"machine/adapter/font.h\"\n"
            "\n"
            "namespace kaleidra {\n"
            "\n"

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "capture/gif_recorder.h"
-#include "machine/cp437.h"
-#include "machine/font.h"
-#include "machine/utf8.h"
+#include "machine/adapter/font.h"
+#include "machine/console/cp437.h"
 #include "png_picture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "machine/decimal.h"
-#include "machine/utf8.h"
+#include "base/decimal.h"
+#include "base/utf8.h"
 
 namespace kaleidra {
 

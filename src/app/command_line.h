@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/modes.h"
-#include "machine/result.h"
+#include "base/result.h"
+#include "machine/adapter/modes.h"
 
 namespace kaleidra {
 

@@ -12,6 +12,7 @@
 #include "app/effect_list.h"
 #include "app/help_text.h"
 #include "app/run_program.h"
+#include "base/utf8.h"
 #include "capture/capture.h"
 #include "hosts/front_ends.h"
 #include "hosts/headless/headless_host.h"
@@ -21,7 +22,6 @@
 #include "hosts/script/scripted_host.h"
 #include "hosts/signals/ending_signals.h"
 #include "kaleidra_version.h"
-#include "machine/utf8.h"
 
 namespace kaleidra {
 

@@ -1,9 +1,9 @@
 #include "capture/capture.h"
 
-#include "capture/frame_image.h"
+#include "base/utf8.h"
 #include "capture/output_file.h"
 #include "capture/text_dump.h"
-#include "machine/utf8.h"
+#include "render/frame_image.h"
 #ifndef KALEIDRA_CAPTURE_WITHOUT_PNG
 #include "capture/png_file.h"
 #endif

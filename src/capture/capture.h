@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "base/result.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "capture/frame_image.h"
+#include "render/frame_image.h"
 
 namespace kaleidra {
 

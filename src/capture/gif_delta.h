@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "capture/gif_file.h"
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra::gif {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "base/result.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

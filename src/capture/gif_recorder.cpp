@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "capture/frame_image.h"
-#include "machine/utf8.h"
+#include "base/utf8.h"
+#include "render/frame_image.h"
 
 namespace kaleidra {
 

@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "capture/gif_delta.h"
 #include "capture/gif_file.h"
-#include "capture/kept_frame.h"
 #include "capture/output_file.h"
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "machine/adapter/frame.h"
+#include "render/kept_frame.h"
 
 namespace kaleidra {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/utf8.h"
+#include "base/utf8.h"
 
 namespace kaleidra {
 

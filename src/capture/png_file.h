@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "capture/image.h"
-#include "machine/result.h"
+#include "base/result.h"
+#include "render/image.h"
 
 namespace kaleidra {
 

@@ -1,6 +1,6 @@
 #include "capture/text_dump.h"
 
-#include "machine/cp437.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

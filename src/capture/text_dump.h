@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "capture/capture.h"
-#include "hosts/presentation/front_end_settings.h"
+#include "hosts/shared/front_end_settings.h"
 #include "machine/host.h"
-#include "machine/result.h"
 
 namespace kaleidra {
 

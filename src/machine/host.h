@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "machine/frame.h"
-#include "machine/key_event.h"
+#include "machine/adapter/frame.h"
+#include "machine/console/key_event.h"
 
 namespace kaleidra {
 

@@ -3,10 +3,10 @@
 // adapter and the console. The program, the tests and the fuzz targets all
 // build their machine here.
 
-#include "machine/console.h"
-#include "machine/display.h"
+#include "machine/adapter/display.h"
+#include "machine/adapter/modes.h"
+#include "machine/console/console.h"
 #include "machine/host.h"
-#include "machine/modes.h"
 #include "machine/step_service.h"
 
 namespace kaleidra {

@@ -8,9 +8,9 @@
 #include <deque>
 #include <optional>
 
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
+#include "machine/console/key_event.h"
 #include "machine/host.h"
-#include "machine/key_event.h"
 
 namespace kaleidra {
 

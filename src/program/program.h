@@ -3,8 +3,8 @@
 // values the dispatcher stores for the effects. One struct per running
 // program, so tests can run many side by side.
 
-#include "machine/console.h"
-#include "machine/display.h"
+#include "machine/adapter/display.h"
+#include "machine/console/console.h"
 
 namespace kaleidra {
 

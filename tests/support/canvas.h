@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "machine/raster.h"
+#include "machine/adapter/raster.h"
 
 namespace kaleidra::testing {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "machine/display.h"
+#include "machine/adapter/display.h"
 
 namespace kaleidra::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/image.h"
+#include "render/image.h"
 
 namespace kaleidra::testing {
 

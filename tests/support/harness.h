@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/display.h"
-#include "machine/frame.h"
-#include "machine/modes.h"
+#include "machine/adapter/display.h"
+#include "machine/adapter/frame.h"
+#include "machine/adapter/modes.h"
 #include "program/program.h"
 
 namespace kaleidra::testing {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "capture/frame_image.h"
+#include "render/frame_image.h"
 
 namespace kaleidra::testing {
 

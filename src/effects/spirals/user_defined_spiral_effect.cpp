@@ -7,8 +7,8 @@
 
 #include "effects/spirals/polygon_spiral.h"
 #include "effects/spirals/spiral_effects.h"
+#include "machine/console/parse_number.h"
 #include "machine/numbers.h"
-#include "machine/parse_number.h"
 
 namespace kaleidra {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hosts/presentation/blink_phase.h"
+#include "hosts/shared/blink_phase.h"
 
 namespace kaleidra {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "capture/gif_recorder.h"
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

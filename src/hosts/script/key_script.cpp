@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "machine/cp437.h"
-#include "machine/decimal.h"
-#include "machine/utf8.h"
+#include "base/decimal.h"
+#include "base/utf8.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "capture/capture.h"
-#include "machine/key_event.h"
-#include "machine/result.h"
+#include "machine/console/key_event.h"
 
 namespace kaleidra {
 

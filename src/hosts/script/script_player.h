@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "capture/capture.h"
 #include "hosts/recording/screen_recordings.h"
 #include "hosts/script/key_script.h"
 #include "machine/host.h"
-#include "machine/result.h"
 
 namespace kaleidra {
 

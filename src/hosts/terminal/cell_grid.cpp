@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "machine/cp437.h"
-#include "machine/palette.h"
+#include "machine/adapter/palette.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

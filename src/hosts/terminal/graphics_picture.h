@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/image.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/cell_grid.h"
 #include "hosts/terminal/pixel_image.h"
+#include "render/image.h"
 
 namespace kaleidra {
 

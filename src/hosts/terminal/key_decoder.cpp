@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/cp437.h"
-#include "machine/utf8.h"
+#include "base/utf8.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

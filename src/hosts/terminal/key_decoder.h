@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/key_event.h"
+#include "machine/console/key_event.h"
 
 namespace kaleidra {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "capture/image.h"
+#include "render/image.h"
 
 namespace kaleidra {
 

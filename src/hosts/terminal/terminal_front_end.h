@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "hosts/presentation/front_end_settings.h"
+#include "base/result.h"
+#include "hosts/shared/front_end_settings.h"
 #include "machine/host.h"
-#include "machine/result.h"
 
 namespace kaleidra {
 

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/frame_image.h"
-#include "capture/kept_frame.h"
-#include "hosts/presentation/blink_phase.h"
+#include "hosts/shared/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/graphics_picture.h"
@@ -20,6 +18,8 @@
 #include "hosts/terminal/text_overlay.h"
 #include "hosts/terminal/text_screen.h"
 #include "machine/failure.h"
+#include "render/frame_image.h"
+#include "render/kept_frame.h"
 
 namespace kaleidra {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "hosts/terminal/capabilities.h"
-#include "machine/result.h"
 
 namespace kaleidra {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "hosts/terminal/text_screen.h"
-#include "machine/font.h"
+#include "machine/adapter/font.h"
 
 namespace kaleidra {
 

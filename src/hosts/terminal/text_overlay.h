@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/terminal/cell_grid.h"
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/cp437.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

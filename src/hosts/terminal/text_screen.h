@@ -3,7 +3,7 @@
 // in the palette's colours, centred in a terminal that is larger.
 
 #include "hosts/terminal/cell_grid.h"
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

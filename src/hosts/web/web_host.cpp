@@ -10,8 +10,8 @@
 #include <string>
 
 #include "capture/text_dump.h"
-#include "hosts/presentation/blink_phase.h"
-#include "hosts/presentation/capture_name.h"
+#include "hosts/shared/blink_phase.h"
+#include "hosts/shared/capture_name.h"
 #include "hosts/web/core/browser_keys.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_front_end.h"

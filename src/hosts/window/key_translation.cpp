@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "machine/cp437.h"
-#include "machine/utf8.h"
+#include "base/utf8.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "machine/key_event.h"
+#include "machine/console/key_event.h"
 
 namespace kaleidra {
 

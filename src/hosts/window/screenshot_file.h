@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "hosts/presentation/capture_name.h"
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "base/result.h"
+#include "hosts/shared/capture_name.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 

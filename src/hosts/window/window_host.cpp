@@ -8,7 +8,7 @@
 #include <iostream>
 #include <thread>
 
-#include "hosts/presentation/blink_phase.h"
+#include "hosts/shared/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"

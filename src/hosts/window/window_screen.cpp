@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "capture/frame_image.h"
 #include "hosts/window/x11_window.h"
+#include "render/frame_image.h"
 
 namespace kaleidra {
 

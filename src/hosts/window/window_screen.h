@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "capture/image.h"
-#include "capture/sharp_scale.h"
-#include "hosts/presentation/front_end_settings.h"
+#include "base/result.h"
+#include "hosts/shared/front_end_settings.h"
 #include "hosts/window/presentation.h"
-#include "machine/frame.h"
-#include "machine/result.h"
+#include "machine/adapter/frame.h"
+#include "render/image.h"
+#include "render/sharp_scale.h"
 
 namespace kaleidra {
 

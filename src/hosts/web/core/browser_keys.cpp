@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/cp437.h"
-#include "machine/utf8.h"
+#include "base/utf8.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 

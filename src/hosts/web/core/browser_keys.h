@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "machine/key_event.h"
+#include "machine/console/key_event.h"
 
 namespace kaleidra {
 

@@ -1,6 +1,6 @@
 #include "hosts/web/core/canvas_pixels.h"
 
-#include "capture/frame_image.h"
+#include "render/frame_image.h"
 
 namespace kaleidra {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/image.h"
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
+#include "render/image.h"
 
 namespace kaleidra {
 

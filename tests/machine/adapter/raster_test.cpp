@@ -1,0 +1,121 @@
+// The rasterizers: exact boxes, segments that clip to the same pixels as an
+// unclipped walk, closed ellipses with the right extents, and fills bounded
+// by the border colour and the screen edges.
+
+#include "machine/adapter/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "support/canvas.h"
+
+namespace kaleidra::testing {
+namespace {
+
+TEST(RasterSegment, ClippedSegmentsMatchTheUnclippedWalk) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> coordinate(-700, 1000);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int x1 = coordinate(random), y1 = coordinate(random);
+        const int x2 = coordinate(random), y2 = coordinate(random);
+        Canvas fast(320, 200), reference(320, 200);
+        const long written = rasterSegment(fast.surface(), x1, y1, x2, y2, 7);
+        referenceSegment(reference, x1, y1, x2, y2, 7);
+        ASSERT_EQ(fast.pixels, reference.pixels)
+            << "segment " << x1 << "," << y1 << " - " << x2 << "," << y2;
+        ASSERT_EQ(written, reference.count(7));
+    }
+}
+
+TEST(RasterSegment, EndPointsIncludedAndSinglePoint) {
+    Canvas canvas(10, 10);
+    EXPECT_EQ(rasterSegment(canvas.surface(), 2, 3, 2, 3, 1), 1);
+    EXPECT_EQ(canvas.at(2, 3), 1);
+    EXPECT_EQ(rasterSegment(canvas.surface(), 0, 9, 9, 0, 2), 10);
+    EXPECT_EQ(canvas.at(0, 9), 2);
+    EXPECT_EQ(canvas.at(9, 0), 2);
+}
+
+TEST(RasterFilledBox, FillsExactlyTheSpannedPixelsInAnyCornerOrder) {
+    Canvas canvas(20, 10);
+    EXPECT_EQ(rasterFilledBox(canvas.surface(), 9, 7, 5, 3, 4), 25);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            EXPECT_EQ(canvas.at(x, y), (x >= 5 && x <= 9 && y >= 3 && y <= 7) ? 4 : 0)
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(rasterFilledBox(canvas.surface(), 18, 8, 40, 40, 5), 4);  // clipped to 18-19 x 8-9
+    EXPECT_EQ(rasterFilledBox(canvas.surface(), 30, 0, 40, 5, 5), 0);
+}
+
+TEST(RasterEllipse, ExtentsFollowTheRadii) {
+    const struct {
+        int rx, ry;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 3}, {3, 7}, {40, 1}, {0, 6}, {9, 0}, {150, 125}};
+    for (const auto& c : cases) {
+        Canvas canvas(400, 400);
+        rasterEllipse(canvas.surface(), 200, 200, c.rx, c.ry, 1);
+        int minX = 999, maxX = -1, minY = 999, maxY = -1;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (canvas.at(x, y))
+                    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+                    maxY = std::max(maxY, y);
+            }
+        }
+        EXPECT_EQ(minX, 200 - c.rx) << c.rx << "x" << c.ry;
+        EXPECT_EQ(maxX, 200 + c.rx) << c.rx << "x" << c.ry;
+        EXPECT_EQ(minY, 200 - c.ry) << c.rx << "x" << c.ry;
+        EXPECT_EQ(maxY, 200 + c.ry) << c.rx << "x" << c.ry;
+    }
+}
+
+TEST(RasterEllipse, OutlineIsClosedSoAFillStaysInside) {
+    for (int r = 1; r <= 120; ++r) {
+        for (const int ry : {r, (r * 5 + 3) / 6, (r * 35 + 24) / 48}) {
+            Canvas canvas(300, 300);
+            rasterEllipse(canvas.surface(), 150, 150, r, ry, 1);
+            FloodFiller filler;
+            filler.fill(canvas.surface(), 150, 150, 2, 1);
+            ASSERT_EQ(canvas.at(0, 0), 0) << "fill leaked out of " << r << "x" << ry;
+            ASSERT_EQ(canvas.at(150, 150), 2) << r;
+        }
+    }
+}
+
+TEST(RasterFill, WholeScreenAndBorderBounded) {
+    Canvas canvas(640, 480);
+    FloodFiller filler;
+    EXPECT_EQ(filler.fill(canvas.surface(), 320, 240, 3, 3), 640L * 480);
+    EXPECT_EQ(canvas.count(3), 640L * 480);
+
+    // A box outline of colour 5 keeps a fill of another colour in, even when
+    // the inside already holds the paint colour in places.
+    Canvas boxed(50, 50);
+    for (int i = 10; i <= 30; ++i) {
+        boxed.pixels[10 * 50 + i] = boxed.pixels[30 * 50 + i] = 5;
+        boxed.pixels[i * 50 + 10] = boxed.pixels[i * 50 + 30] = 5;
+    }
+    boxed.pixels[20 * 50 + 20] = 6;
+    EXPECT_EQ(filler.fill(boxed.surface(), 15, 15, 6, 5), 19L * 19);
+    EXPECT_EQ(boxed.count(6), 19L * 19);
+    EXPECT_EQ(boxed.at(5, 5), 0);
+
+    // A seed on the border colour paints nothing.
+    EXPECT_EQ(filler.fill(boxed.surface(), 10, 10, 6, 5), 0);
+}
+
+TEST(RasterFill, ScreenEdgesBoundARegionOpenToThem) {
+    Canvas canvas(100, 60);
+    rasterSegment(canvas.surface(), 50, 0, 50, 59, 1);  // splits the screen in two
+    FloodFiller filler;
+    EXPECT_EQ(filler.fill(canvas.surface(), 10, 10, 2, 1), 50L * 60);
+    EXPECT_EQ(canvas.at(75, 30), 0);
+}
+
+}  // namespace
+}  // namespace kaleidra::testing
