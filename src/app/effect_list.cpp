@@ -28,17 +28,17 @@ std::string effectListing() {
         char number[8];
         std::snprintf(number, sizeof number, "%02d", entry.number);
         std::string shot = "key";
-        if (entry.gallery.atS) {
+        if (entry.unattended.atS) {
             char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%g", *entry.gallery.atS);
+            std::snprintf(seconds, sizeof seconds, "%g", *entry.unattended.atS);
             shot = seconds;
         }
         const auto orDash = [](std::string_view field) {
             return field.empty() ? std::string("-") : std::string(field);
         };
-        text += std::string(number) + '\t' + orDash(entry.galleryName) + '\t' +
-                (entry.stoppable ? "T" : "-") + '\t' + endName(entry.end) + '\t' +
-                orDash(entry.gallery.answer) + '\t' + shot + '\t' + std::string(entry.menuText) +
+        text += std::string(number) + '\t' + orDash(entry.unattended.name) + '\t' +
+                (entry.menu.stoppable ? "T" : "-") + '\t' + endName(entry.end) + '\t' +
+                orDash(entry.unattended.answer) + '\t' + shot + '\t' + std::string(entry.menu.text) +
                 '\n';
     }
     return text;

@@ -2,8 +2,9 @@
 // Every entry the main menu dispatches, 00 to 23, 98 and 99 (23 is never
 // listed), in one table: what the menu shows, what the dispatcher runs and
 // stores, what the entry needs of the adapter, how the random choice treats
-// it, and how the gallery shoots it. The menu, the dispatcher, the random choice, `--list-effects`
-// and the scripts that read it all take their facts from here.
+// it, and how it runs unattended. The menu, the dispatcher, the random
+// choice, `--list-effects`, the gallery and attract mode all take their facts
+// from here.
 
 #include <optional>
 #include <span>
@@ -44,30 +45,37 @@ struct StoredValue {
     float value;
 };
 
-// How the gallery catches the entry: after typing `answer` (with Enter) to
-// its question, if any, either once it waits for a key or at `atS` seconds
-// of the virtual clock at speed 1 after the entry (or the answer) was typed.
-struct GalleryShot {
+// What the menu shows of an entry.
+struct MenuLine {
+    std::string_view text;   // after "NN) "
+    int row = 0;             // 1-based; 0: not listed
+    int column = 1;          // 1-based
+    bool fillsRow = false;   // the row is padded with blanks to the last column
+    bool stoppable = false;  // "T": a key can end it at any time
+};
+
+// How the entry runs with nobody at the keyboard (the gallery, attract
+// mode): `answer` (with Enter) typed to its question, if any, and the moment
+// its picture is there to be shown: once it waits for a key, or `atS`
+// seconds of the virtual clock at speed 1 after the entry (or the answer)
+// was typed.
+struct Unattended {
+    std::string_view name;  // the gallery's name; empty: not played unattended
     std::string_view answer;
     std::optional<double> atS;
 };
 
 struct CatalogueEntry {
-    int number;
-    std::string_view menuText;  // after "NN) "
-    int menuRow;                // 1-based; 0: not listed
-    int menuColumn;             // 1-based
-    bool fillsRow;              // the row is padded with blanks to the last column
-    bool stoppable;             // "T": a key can end it at any time
-    EntryEnd end;
-    EntryAction action;
-    EffectRoutine routine;  // for EntryAction::Effect
+    int number = 0;
+    MenuLine menu;
+    EntryAction action = EntryAction::Effect;
+    EffectRoutine routine = nullptr;  // for EntryAction::Effect
     std::optional<StoredValue> stored;
-    AdapterNeed needs;
+    EntryEnd end = EntryEnd::KeyWait;
+    AdapterNeed needs = AdapterNeed::Any;
     std::string_view notAvailable;  // the notice when the adapter lacks what it needs
-    RandomDraw randomDraw;
-    std::string_view galleryName;  // empty: not in the gallery
-    GalleryShot gallery;
+    RandomDraw randomDraw = RandomDraw::Never;
+    Unattended unattended;
 };
 
 std::span<const CatalogueEntry> catalogue();

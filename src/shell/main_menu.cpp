@@ -17,7 +17,7 @@ constexpr char kVerticalLine = '\xB3';
 
 const CatalogueEntry* entryAt(int row, int column) {
     for (const CatalogueEntry& entry : catalogue()) {
-        if (entry.menuRow == row && entry.menuColumn == column) return &entry;
+        if (entry.menu.row == row && entry.menu.column == column) return &entry;
     }
     return nullptr;
 }
@@ -25,7 +25,7 @@ const CatalogueEntry* entryAt(int row, int column) {
 std::string itemText(const CatalogueEntry& entry) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d) ", entry.number);
-    return number + std::string(entry.menuText);
+    return number + std::string(entry.menu.text);
 }
 
 // The left entry fills the columns before the mark, the single vertical
@@ -35,11 +35,11 @@ std::string menuRowText(int row) {
     const CatalogueEntry* right = entryAt(row, kRightColumn);
     std::string text = left != nullptr ? itemText(*left) : "";
     text.resize(kMarkColumn - 1, ' ');
-    text += left != nullptr && left->stoppable ? 'T' : ' ';
+    text += left != nullptr && left->menu.stoppable ? 'T' : ' ';
     text += kVerticalLine;
     if (right != nullptr) {
         text += itemText(*right);
-        if (right->fillsRow) text.resize(kScreenColumns, ' ');
+        if (right->menu.fillsRow) text.resize(kScreenColumns, ' ');
     }
     return text;
 }
