@@ -38,8 +38,8 @@ std::string effectListing() {
         };
         text += std::string(number) + '\t' + orDash(entry.unattended.name) + '\t' +
                 (entry.menu.stoppable ? "T" : "-") + '\t' + endName(entry.end) + '\t' +
-                orDash(entry.unattended.answer) + '\t' + shot + '\t' + std::string(entry.menu.text) +
-                '\n';
+                orDash(entry.unattended.answer) + '\t' + shot + '\t' +
+                std::string(entry.menu.text) + '\n';
     }
     return text;
 }
