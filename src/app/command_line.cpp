@@ -7,6 +7,7 @@
 
 #include "base/decimal.h"
 #include "base/utf8.h"
+#include "hosts/front_ends.h"
 
 namespace kaleidra {
 
@@ -34,9 +35,6 @@ constexpr double kMinSpeed = 0.01;
 constexpr double kMaxSpeed = 10000;
 constexpr double kMaxLingerS = 3600;
 
-constexpr std::array<Frontend, 5> kFrontends{Frontend::Auto, Frontend::Window, Frontend::Terminal,
-                                             Frontend::Headless, Frontend::Web};
-
 // Each option that takes a value stores it, or says in a few words what it
 // takes instead.
 using Setter = std::optional<std::string> (*)(Options& options, const std::string& value);
@@ -55,13 +53,9 @@ std::optional<std::string> setAdapter(Options& options, const std::string& value
 }
 
 std::optional<std::string> setFrontend(Options& options, const std::string& value) {
-    for (const Frontend frontend : kFrontends) {
-        if (value == frontendName(frontend)) {
-            options.frontend = frontend;
-            return std::nullopt;
-        }
-    }
-    return "auto, window, terminal, headless or web";
+    if (value != "auto" && findFrontEnd(value) == nullptr) return frontEndChoices(", ", " or ");
+    options.frontend = value;
+    return std::nullopt;
 }
 
 std::optional<std::string> setSpeed(Options& options, const std::string& value) {
@@ -175,22 +169,6 @@ std::optional<double> parseTimeOfDay(const std::string& text) {
     return hours * 3600.0 + minutes * 60.0 + *seconds;
 }
 
-const char* frontendName(Frontend frontend) {
-    switch (frontend) {
-        case Frontend::Auto:
-            return "auto";
-        case Frontend::Window:
-            return "window";
-        case Frontend::Terminal:
-            return "terminal";
-        case Frontend::Headless:
-            return "headless";
-        case Frontend::Web:
-            return "web";
-    }
-    return "";
-}
-
 Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -223,8 +201,9 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     return options;
 }
 
-const char* usageText() {
-    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend auto|window|terminal|headless]\n"
+std::string usageText() {
+    return "usage: kaleidra [--adapter vga|ega|cga] [--frontend " + frontEndChoices("|") +
+           "]\n"
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--record FILE.gif] [--record-native]\n"

@@ -10,12 +10,10 @@
 
 namespace kaleidra {
 
-enum class Frontend { Auto, Window, Terminal, Headless, Web };
-
 struct Options {
     Adapter adapter = Adapter::Vga;
-    Frontend frontend = Frontend::Auto;
-    std::optional<double> speed;  // nothing: the front end's default; 0: max
+    std::string frontend = "auto";  // "auto" or a row of the front-end registry
+    std::optional<double> speed;    // nothing: the front end's default; 0: max
     std::optional<double> seed;
     std::optional<double> clockS;  // time of day at which the headless time line starts
     std::optional<std::string> keys;
@@ -38,9 +36,6 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
 // HH:MM:SS or HH:MM:SS.ff as seconds since midnight.
 std::optional<double> parseTimeOfDay(const std::string& text);
 
-// The name `--frontend` gives each front end.
-const char* frontendName(Frontend frontend);
-
-const char* usageText();
+std::string usageText();
 
 }  // namespace kaleidra

@@ -1,5 +1,8 @@
 #include "app/help_text.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/command_line.h"
 #include "hosts/front_ends.h"
 
@@ -7,14 +10,31 @@ namespace kaleidra {
 
 namespace {
 
-constexpr const char* kOptions =
+constexpr const char* kIntroduction =
     "\n"
     "A classic PC graphics demonstration: type the number of an effect at the\n"
     "menu and press Enter; 98 is the help, 99 a random effect, 00 then y quits.\n"
     "\n"
     "Options:\n"
     "  --adapter vga|ega|cga    the emulated display adapter (default vga)\n"
-    "  --frontend NAME          auto (default), window, terminal, headless or web\n"
+    "  --frontend NAME          where to show the screen (default auto: see below)\n";
+
+// One line per row of the registry, saying which this build leaves out.
+std::string frontEndLines() {
+    std::string text =
+        "\nFront ends (--frontend NAME; auto: the window where one can open, else the\n"
+        "terminal):\n";
+    for (const FrontEnd& frontEnd : frontEnds()) {
+        std::string line = "  " + std::string(frontEnd.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 13), ' ');
+        line += frontEnd.summary;
+        if (!frontEnd.built()) line += " (not in this build)";
+        text += line + "\n";
+    }
+    return text;
+}
+
+constexpr const char* kOptions =
     "  --speed N|max            N times a period PC's pace, 0.01 to 10000 (default 1)\n"
     "  --seed N                 seed the random numbers with N, not the clock\n"
     "  --clock HH:MM:SS[.ff]    the time of day the headless clock starts at\n"
@@ -75,10 +95,9 @@ constexpr const char* kOptions =
 
 std::string helpText() {
     std::string text = usageText();
+    text += kIntroduction;
     text += kOptions;
-    text += "\nFront ends in this build: headless";
-    for (const FrontEnd& frontEnd : builtFrontEnds()) text += ", " + std::string(frontEnd.name);
-    text += "\n";
+    text += frontEndLines();
     return text;
 }
 

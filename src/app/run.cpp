@@ -116,28 +116,29 @@ Status checkOutputTargets(const RunFiles& files) {
 
 // The real front end the options ask for; nullptr for the headless one.
 Result<const FrontEnd*> chooseFrontEnd(const Options& options) {
-    if (options.frontend == Frontend::Headless) return nullptr;
-    if (options.frontend == Frontend::Auto) {
+    if (options.frontend == "auto") {
         std::string why;
-        for (const FrontEnd& frontEnd : builtFrontEnds()) {
-            if (frontEnd.available()) return &frontEnd;
-            if (frontEnd.absence != nullptr) why = frontEnd.absence();
+        for (const FrontEnd& frontEnd : frontEnds()) {
+            if (!frontEnd.built() || frontEnd.screenless) continue;
+            const FrontEndEntry* entry = frontEnd.entry();
+            if (entry->available()) return &frontEnd;
+            if (entry->absence != nullptr) why = entry->absence();
         }
         return Error{"no display and no terminal here" + (why.empty() ? "" : " (" + why + ")") +
                      "; use --frontend headless (with --keys or --keys-file) to run without "
                      "either"};
     }
-    const char* name = frontendName(options.frontend);
-    const FrontEnd* frontEnd = findFrontEnd(name);
-    if (frontEnd == nullptr) {
-        return Error{std::string("this kaleidra was built without the ") + name + " front end"};
+    const FrontEnd* frontEnd = findFrontEnd(options.frontend);
+    if (frontEnd != nullptr && frontEnd->screenless) return nullptr;
+    if (frontEnd == nullptr || !frontEnd->built()) {
+        return Error{"this kaleidra was built without the " + options.frontend + " front end"};
     }
     return frontEnd;
 }
 
 // Standard output cannot carry a capture while the front end draws on it.
 Status checkStandardOutput(const FrontEnd* frontEnd, const RunFiles& files) {
-    if (frontEnd == nullptr || !frontEnd->drawsOnStandardOutput) return done();
+    if (frontEnd == nullptr || !frontEnd->entry()->drawsOnStandardOutput) return done();
     const auto refused = [frontEnd](std::string_view what) {
         return Error{"cannot write " + std::string(what) + " to standard output: the " +
                      std::string(frontEnd->name) + " front end draws on it"};
@@ -228,7 +229,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
     Result<std::unique_ptr<Host>> realHost =
-        *frontEnd ? (*frontEnd)->open({options.scale, options.fullscreen, &recordings})
+        *frontEnd ? (*frontEnd)->entry()->open({options.scale, options.fullscreen, &recordings})
                   : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
     if (!realHost) return commandLineError(realHost.error(), err);
 
@@ -240,7 +241,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (real) {
         scripted = std::make_unique<ScriptedHost>(
             **realHost, std::move(*script), &recordings,
-            (*frontEnd)->writeCapture ? (*frontEnd)->writeCapture : writeCapture);
+            (*frontEnd)->entry()->writeCapture ? (*frontEnd)->entry()->writeCapture : writeCapture);
     } else {
         headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS, writeCapture,
                                                   &recordings);

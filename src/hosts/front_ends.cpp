@@ -1,46 +1,27 @@
 #include "hosts/front_ends.h"
 
-#include <array>
-
-#ifdef KALEIDRA_HAS_WINDOW
-#include "hosts/window/window_front_end.h"
-#endif
-#ifdef KALEIDRA_HAS_TERMINAL
-#include "hosts/terminal/terminal_front_end.h"
-#endif
-#ifdef KALEIDRA_HAS_WEB
-#include "hosts/web/web_front_end.h"
-#endif
+// The rows, written by src/hosts/CMakeLists.txt from its list of front ends.
+#include "front_end_rows.inc"
 
 namespace kaleidra {
 
-namespace {
-
-constexpr FrontEnd kFrontEnds[] = {
-#ifdef KALEIDRA_HAS_WINDOW
-    {"window", &windowDisplayPresent, nullptr, false, &openWindowHost},
-#endif
-#ifdef KALEIDRA_HAS_TERMINAL
-    {"terminal", &terminalPresent, &terminalAbsence, true, &openTerminalHost},
-#endif
-#ifdef KALEIDRA_HAS_WEB
-    {"web", &webPagePresent, nullptr, false, &openWebHost, &writePageCapture},
-#endif
-    // Keeps the table an array when none is built.
-    {"", nullptr, nullptr, false, nullptr},
-};
-
-}  // namespace
-
-std::span<const FrontEnd> builtFrontEnds() {
-    return std::span<const FrontEnd>(kFrontEnds, std::size(kFrontEnds) - 1);
-}
+std::span<const FrontEnd> frontEnds() { return kFrontEndRows; }
 
 const FrontEnd* findFrontEnd(std::string_view name) {
-    for (const FrontEnd& frontEnd : builtFrontEnds()) {
+    for (const FrontEnd& frontEnd : kFrontEndRows) {
         if (frontEnd.name == name) return &frontEnd;
     }
     return nullptr;
+}
+
+std::string frontEndChoices(std::string_view separator, std::string_view last) {
+    std::string text = "auto";
+    const std::span<const FrontEnd> rows = frontEnds();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        text += i + 1 == rows.size() && !last.empty() ? last : separator;
+        text += rows[i].name;
+    }
+    return text;
 }
 
 }  // namespace kaleidra

@@ -1,35 +1,37 @@
 #pragma once
-// The real front ends this build has, in the order `--frontend auto` tries
-// them. The headless one is not listed: it needs a key script, not a screen.
+// The registry of front ends: one row each, built or left out of this
+// build, in the order `--frontend` lists them and `--frontend auto` tries
+// the real ones. The usage line, --help, the `--frontend` error and the
+// manual page all read their names from here.
 
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-#include "capture/capture.h"
-#include "hosts/shared/front_end_settings.h"
-#include "machine/host.h"
+#include "hosts/shared/front_end_entry.h"
 
 namespace kaleidra {
 
 struct FrontEnd {
-    std::string_view name;  // as `--frontend` names it
-    // Whether it could run here, checked without taking anything over.
-    bool (*available)();
-    // Why it could not, or "" (null: the name says enough).
-    std::string (*absence)();
-    // It draws on standard output, which then cannot carry an output file.
-    bool drawsOnStandardOutput;
-    Result<std::unique_ptr<Host>> (*open)(const FrontendSettings& settings);
-    // How its key scripts' {shot} and {text} are written; null: as files.
-    Status (*writeCapture)(CaptureKind kind, const Frame& frame, const std::string& path) = nullptr;
+    std::string_view name;     // as `--frontend` names it
+    std::string_view summary;  // a few words for --help
+    // Plays its key script on a virtual clock and shows nothing (headless).
+    bool screenless = false;
+    // Null when this build leaves the front end out.
+    const FrontEndEntry* (*entry)() = nullptr;
+
+    bool built() const { return entry != nullptr; }
 };
 
-std::span<const FrontEnd> builtFrontEnds();
+// Every row, built or not.
+std::span<const FrontEnd> frontEnds();
 
-// The built front end of that name, or nullptr.
+// The row of that name, built or not, or nullptr.
 const FrontEnd* findFrontEnd(std::string_view name);
+
+// "auto" and every row's name, joined by `separator` ("|" for the usage
+// line); with a `last` separator, that one before the last ("auto, window
+// ... or web").
+std::string frontEndChoices(std::string_view separator, std::string_view last = {});
 
 }  // namespace kaleidra

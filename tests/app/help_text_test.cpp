@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "hosts/front_ends.h"
+
 namespace kaleidra {
 namespace {
 
@@ -43,6 +46,39 @@ TEST(HelpText, EveryOptionOnALineOfItsOwn) {
         EXPECT_EQ(lines, 1u) << name;
     }
     EXPECT_EQ(options.size(), std::size(names));
+}
+
+// The usage line, --help and the --frontend error all name every row of the
+// registry, built or not; --help says which this build leaves out.
+TEST(HelpText, EveryFrontEndFromTheRegistry) {
+    const std::string help = helpText();
+    std::vector<std::string> listed;
+    std::istringstream in(help);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Front ends")) {
+            inside = true;
+            std::getline(in, line);  // the heading's second line
+        } else if (inside && line.starts_with("  ")) {
+            listed.push_back(line);
+        } else {
+            inside = false;
+        }
+    }
+    ASSERT_EQ(listed.size(), frontEnds().size()) << help;
+    std::string choices = "auto";
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const FrontEnd& row = frontEnds()[i];
+        EXPECT_TRUE(listed[i].starts_with("  " + std::string(row.name) + " ")) << listed[i];
+        EXPECT_NE(listed[i].find(row.summary), std::string::npos) << listed[i];
+        EXPECT_EQ(listed[i].ends_with("(not in this build)"), !row.built()) << listed[i];
+        EXPECT_LE(listed[i].size(), 80u) << listed[i];
+        choices += "|" + std::string(row.name);
+    }
+    EXPECT_NE(usageText().find("[--frontend " + choices + "]"), std::string::npos);
+    const Result<Options> wrong = parseCommandLine({"--frontend", "nope"});
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().message.find(frontEndChoices(", ", " or ")), std::string::npos);
 }
 
 TEST(HelpText, KeysScriptItemsAndStatuses) {

@@ -217,7 +217,7 @@ TEST_F(OddInputs, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        if (c.needsTerminal && findFrontEnd("terminal") == nullptr) continue;
+        if (c.needsTerminal && !findFrontEnd("terminal")->built()) continue;
         const CommandResult result = run(c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, std::string("kaleidra: ") + c.message + "\n");
