@@ -13,15 +13,27 @@ set(KALEIDRA_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-set(KALEIDRA_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the web page's files are written")
+set(KALEIDRA_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the published web page's files are written")
+set(KALEIDRA_ICONGEN "" CACHE FILEPATH "A kaleidra_icongen built for the build machine")
+set(KALEIDRA_SCREEN_FOR_ICONS "" CACHE FILEPATH "The native program's screenshot the icons are drawn from")
 set(KALEIDRA_WEB_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src/hosts/web/page)
+# The linker's and the icon tool's output, before it is published.
+set(KALEIDRA_WEB_BUILT_DIR ${CMAKE_BINARY_DIR}/page-built)
+# Emscripten runs on Node.js, so the build machine has it.
+find_program(KALEIDRA_WEB_NODE NAMES node nodejs REQUIRED)
+if(NOT KALEIDRA_ICONGEN OR NOT KALEIDRA_SCREEN_FOR_ICONS)
+  message(FATAL_ERROR "The web page's icons need -DKALEIDRA_ICONGEN and -DKALEIDRA_SCREEN_FOR_ICONS "
+                      "from a native build (scripts/build.sh web passes them)")
+endif()
 
 # kaleidra_web_page(TARGET SOURCE): the page's program, kaleidra.js and
-# kaleidra.wasm, beside its index.html in KALEIDRA_WEB_PAGE_DIR.
+# kaleidra.wasm, published with its index.html, icons, manifest and service
+# worker in KALEIDRA_WEB_PAGE_DIR by scripts/publish-web.js: content-hashed
+# names, .br and .gz beside each file.
 function(kaleidra_web_page target source)
   add_executable(${target} ${source})
   set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME kaleidra SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KALEIDRA_WEB_PAGE_DIR})
+    OUTPUT_NAME kaleidra SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KALEIDRA_WEB_BUILT_DIR})
   set(page_script ${KALEIDRA_WEB_SOURCE_DIR}/kaleidra_page.js)
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
@@ -31,5 +43,28 @@ function(kaleidra_web_page target source)
     "-sEXPORTED_RUNTIME_METHODS=ccall"
     --pre-js ${page_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${page_script})
-  configure_file(${KALEIDRA_WEB_SOURCE_DIR}/index.html ${KALEIDRA_WEB_PAGE_DIR}/index.html COPYONLY)
+
+  set(icon_dir ${KALEIDRA_WEB_BUILT_DIR}/icons)
+  set(icons ${icon_dir}/kaleidra-48.png ${icon_dir}/kaleidra-192.png ${icon_dir}/kaleidra-512.png)
+  file(MAKE_DIRECTORY ${icon_dir})
+  add_custom_command(
+    OUTPUT ${icons}
+    COMMAND ${KALEIDRA_ICONGEN} ${KALEIDRA_SCREEN_FOR_ICONS} kaleidra 48 192 512
+    WORKING_DIRECTORY ${icon_dir}
+    DEPENDS ${KALEIDRA_ICONGEN} ${KALEIDRA_SCREEN_FOR_ICONS}
+    COMMENT "Drawing the web page's icons"
+    VERBATIM)
+
+  file(GLOB page_sources CONFIGURE_DEPENDS ${KALEIDRA_WEB_SOURCE_DIR}/*)
+  set(publisher ${PROJECT_SOURCE_DIR}/scripts/publish-web.js)
+  set(stamp ${CMAKE_BINARY_DIR}/page-published.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${KALEIDRA_WEB_NODE} ${publisher} ${KALEIDRA_WEB_BUILT_DIR} ${KALEIDRA_WEB_SOURCE_DIR}
+            ${KALEIDRA_WEB_PAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target} ${icons} ${page_sources} ${publisher}
+    COMMENT "Publishing the web page in ${KALEIDRA_WEB_PAGE_DIR}"
+    VERBATIM)
+  add_custom_target(${target}_published ALL DEPENDS ${stamp})
 endfunction()

@@ -10,7 +10,7 @@
 #       sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #       bench     optimised, with the benchmarks and their peer libraries
 #       web       the browser page (Emscripten), written to build/web; its
-#                 font converter comes from the release build
+#                 font converter and icons come from the release build
 # The build's own messages go to build/KIND/build.log and are shown only if
 # it fails. JOBS sets how many compile at once (default: one per core).
 set -euo pipefail
@@ -33,12 +33,16 @@ case "$kind" in
         # Debian's Emscripten runs its tools on Debian's Node, whose modules
         # live here.
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-        fontgen="$("$0" release kaleidra_fontgen)/kaleidra_fontgen"
+        # The font converter and the icons (drawn from the program's own
+        # screen) come from this machine's release build.
+        native="$("$0" release kaleidra_fontgen kaleidra_icongen kaleidra_icons)"
         # The build tree stays out of the page's folder, which holds only
         # what is published.
         dir="$root/build/web-build"
         settings=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-                  "-DKALEIDRA_FONTGEN=$fontgen" "-DKALEIDRA_WEB_PAGE_DIR=$root/build/web") ;;
+                  "-DKALEIDRA_FONTGEN=$native/kaleidra_fontgen" "-DKALEIDRA_ICONGEN=$native/kaleidra_icongen"
+                  "-DKALEIDRA_SCREEN_FOR_ICONS=$native/generated/icons/galaxy.png"
+                  "-DKALEIDRA_WEB_PAGE_DIR=$root/build/web") ;;
     *) echo "build.sh: unknown kind of build \"$kind\"" >&2; exit 2 ;;
 esac
 mkdir -p "$dir"

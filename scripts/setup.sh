@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running KALEIDRA need (as
-# root, or through sudo); with --tests, also those that only the tests use.
+# root, or through sudo); with --tests, also those that only the tests use,
+# and the web page test's npm packages as tests/web/package-lock.json pins
+# them.
 #
 #   scripts/setup.sh [--tests]
 set -euo pipefail
@@ -19,3 +21,10 @@ apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600
 "${apt[@]}" update -qq
 # shellcheck disable=SC2086 # one package a word
 "${apt[@]}" install -y -qq --no-install-recommends $packages
+if [ "${1:-}" = --tests ]; then
+    # Debian's npm, unless the Node.js installed brings its own (which
+    # conflicts with Debian's npm package).
+    command -v npm >/dev/null || "${apt[@]}" install -y -qq --no-install-recommends npm
+    # No browser is downloaded: the test drives Debian's Chromium.
+    npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web page: builds it into build/web (index.html, kaleidra.js,
-# kaleidra.wasm: the whole page, to publish as static files) and prints the
-# folder; with --serve, then serves it on this machine and prints its address.
+# The web page: builds it into build/web (index.html, the content-hashed
+# program, icons, manifest and service worker, with .br and .gz beside them:
+# the whole page, to publish as static files) and prints the folder; with
+# --serve, then serves it on this machine and prints its address.
 #
 #   scripts/web.sh [--serve [PORT]]      (PORT: 8000 unless given)
 set -euo pipefail
