@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "hosts/front_ends.h"
+#include "machine/console/key_names.h"
 
 namespace kaleidra {
 
@@ -18,6 +19,24 @@ constexpr const char* kIntroduction =
     "Options:\n"
     "  --adapter vga|ega|cga    the emulated display adapter (default vga)\n"
     "  --frontend NAME          where to show the screen (default auto: see below)\n";
+
+// The key table's names, wrapped; the function keys as one range.
+std::string keyNameLines() {
+    std::string text;
+    std::string line = " ";
+    for (const NamedKey& named : namedKeys()) {
+        const std::string_view name = named.scriptName;
+        std::string item = "{" + std::string(name) + "}";
+        if (name == "F1") item = "{F1}..{F12}";
+        if (name.size() > 1 && name[0] == 'F' && name != "F1") continue;
+        if (line.size() + 1 + item.size() > 78) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + item;
+    }
+    return text + line + "\n";
+}
 
 // One line per row of the registry, saying which this build leaves out.
 std::string frontEndLines() {
@@ -66,9 +85,9 @@ constexpr const char* kOptions =
     "  Ctrl+Z                   terminal: suspend (fg resumes)\n"
     "\n"
     "Key scripts:\n"
-    "  a 7 . (space)            that key\n"
-    "  {Enter} {Esc} {Tab} {Backspace} {Space}\n"
-    "  {Up} {Down} {Left} {Right} {Home} {End} {Del} {F1}..{F12}\n"
+    "  a 7 . (space)            that key\n";
+
+constexpr const char* kScriptItems =
     "  {Shift+Esc} {Ctrl+X} {Alt+X} {NumLock+X} {CapsLock+X}\n"
     "                           a key with that shift state\n"
     "  {wait S}                 what follows comes S seconds later\n"
@@ -97,6 +116,8 @@ std::string helpText() {
     std::string text = usageText();
     text += kIntroduction;
     text += kOptions;
+    text += keyNameLines();
+    text += kScriptItems;
     text += frontEndLines();
     return text;
 }

@@ -8,6 +8,7 @@
 #include "base/decimal.h"
 #include "base/utf8.h"
 #include "machine/console/cp437.h"
+#include "machine/console/key_names.h"
 
 namespace kaleidra {
 
@@ -106,44 +107,11 @@ std::optional<KeyEvent> singleCharacterKey(std::string_view text, std::uint8_t m
 }
 
 std::optional<KeyEvent> namedKey(std::string_view name, std::uint8_t modifiers) {
-    struct Named {
-        std::string_view name;
-        KeyEvent key;
-    };
-    static const Named kNamedKeys[] = {
-        {"enter", enterKey()},
-        {"esc", escKey()},
-        {"tab", tabKey()},
-        {"backspace", backspaceKey()},
-        {"space", characterKey(' ')},
-        {"up", extendedKey(scan::kUp)},
-        {"down", extendedKey(scan::kDown)},
-        {"left", extendedKey(scan::kLeft)},
-        {"right", extendedKey(scan::kRight)},
-        {"home", extendedKey(scan::kHome)},
-        {"end", extendedKey(scan::kEnd)},
-        {"del", extendedKey(scan::kDel)},
-        {"f1", extendedKey(scan::kF1)},
-        {"f2", extendedKey(scan::kF1 + 1)},
-        {"f3", extendedKey(scan::kF1 + 2)},
-        {"f4", extendedKey(scan::kF1 + 3)},
-        {"f5", extendedKey(scan::kF1 + 4)},
-        {"f6", extendedKey(scan::kF1 + 5)},
-        {"f7", extendedKey(scan::kF1 + 6)},
-        {"f8", extendedKey(scan::kF1 + 7)},
-        {"f9", extendedKey(scan::kF1 + 8)},
-        {"f10", extendedKey(scan::kF1 + 9)},
-        {"f11", extendedKey(scan::kF11)},
-        {"f12", extendedKey(scan::kF12)},
-    };
-    for (const Named& named : kNamedKeys) {
-        if (equalsIgnoringCase(name, named.name)) {
-            KeyEvent key = named.key;
-            key.modifiers = modifiers;
-            return key;
-        }
-    }
-    return std::nullopt;
+    const NamedKey* named = keyForScriptName(name);
+    if (named == nullptr) return std::nullopt;
+    KeyEvent key = named->key;
+    key.modifiers = modifiers;
+    return key;
 }
 
 std::optional<std::uint8_t> modifierNamed(std::string_view name) {

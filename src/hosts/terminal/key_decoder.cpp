@@ -14,9 +14,6 @@ constexpr char kEscape = '\x1b';
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kScanC = 46;
 constexpr std::uint8_t kCtrlZ = 26;
-constexpr std::uint8_t kScanInsert = 82;
-constexpr std::uint8_t kScanPageUp = 73;
-constexpr std::uint8_t kScanPageDown = 81;
 // Sequences longer than this are not keys; they are dropped rather than kept
 // waiting for an end that may never come.
 constexpr std::size_t kLongestSequence = 64;
@@ -70,16 +67,16 @@ std::optional<std::uint8_t> tildeKeyScan(int number) {
         case 7:
             return scan::kHome;
         case 2:
-            return kScanInsert;
+            return scan::kInsert;
         case 3:
             return scan::kDel;
         case 4:
         case 8:
             return scan::kEnd;
         case 5:
-            return kScanPageUp;
+            return scan::kPageUp;
         case 6:
-            return kScanPageDown;
+            return scan::kPageDown;
         case 11:
         case 12:
         case 13:

@@ -12,11 +12,6 @@ namespace kaleidra {
 
 namespace {
 
-// PC scan codes of keys key_event.h leaves out.
-constexpr std::uint8_t kPageUpScan = 73;
-constexpr std::uint8_t kPageDownScan = 81;
-constexpr std::uint8_t kInsertScan = 82;
-
 std::uint8_t modifierBits(SDL_Keymod modState) {
     std::uint8_t bits = 0;
     if (modState & KMOD_SHIFT) bits |= kShift;
@@ -49,11 +44,11 @@ std::optional<std::uint8_t> extendedScanCode(SDL_Keycode key) {
         case SDLK_DELETE:
             return scan::kDel;
         case SDLK_PAGEUP:
-            return kPageUpScan;
+            return scan::kPageUp;
         case SDLK_PAGEDOWN:
-            return kPageDownScan;
+            return scan::kPageDown;
         case SDLK_INSERT:
-            return kInsertScan;
+            return scan::kInsert;
         default:
             return std::nullopt;
     }

@@ -110,7 +110,6 @@ private:
     Point resolve(Point p, Point base) const;
     Pixel toPixel(Point logical) const;
     std::uint8_t drawColour(double colour) const;
-    std::uint8_t attributeArgument(double value) const;
 
     StepService& steps_;
     ModeSet modes_;
