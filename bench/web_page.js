@@ -4,8 +4,10 @@
 // the CPU time of every Chromium process from SystemInfo.getProcessInfo),
 // side by side with a peer page that redraws the same screen on every
 // animation frame, as a main loop driven by requestAnimationFrame does;
-// the page's size (wasm + js, gzip -9); and the time from navigation to the
-// menu. A key wait on a screen that does not blink (after the spiral) shows
+// the page's size (each published file raw, gzip and Brotli); the time from
+// navigation to the menu, on this machine and on a slow network (1.6 Mbit/s
+// down, 750 kbit/s up, 150 ms round trips: Chromium's network emulation);
+// and what a second visit costs (the answers the server gives it). A key wait on a screen that does not blink (after the spiral) shows
 // what the program itself costs while it waits; the menu adds the blink of
 // its title and cursor, which the browser redraws four times a second.
 //
@@ -16,18 +18,20 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const {spawnSync} = require('node:child_process');
 
 const root = path.join(__dirname, '..');
 const {servePage} = require(path.join(root, 'scripts/serve-web'));
-const {launchChromium, waitForKeyWait} = require(path.join(root, 'tests/web/page_driver'));
+const {launchChromium, logAnswers, waitForKeyWait} = require(path.join(root, 'tests/web/page_driver'));
+
+const kSlowNetwork = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                      uploadThroughput: 750e3 / 8};
 
 const [pageDir, kaleidra, secondsText] = process.argv.slice(2);
 const seconds = Number(secondsText || 10);
 
-function gzipSize(file) {
-  return zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+function sizeOf(file) {
+  return fs.existsSync(file) ? fs.statSync(file).size : null;
 }
 
 // The peer: the menu's picture put on a canvas on every animation frame.
@@ -92,16 +96,45 @@ async function measureCpu(browser, url, ready) {
   };
 }
 
-async function timeToMenuMs(browser, url) {
-  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
-  const page = await context.newPage();
-  await page.goto(url, {waitUntil: 'commit'});
+async function menuMs(page) {
   const handle = await page.waitForFunction(
       () => document.body && document.body.dataset.waiting === 'key' && performance.now(), null,
-      {polling: 5, timeout: 15000});
-  const ms = await handle.jsonValue();
-  await context.close();
-  return ms;
+      {polling: 5, timeout: 30000});
+  return handle.jsonValue();
+}
+
+// A first visit, in a fresh browser context (nothing cached), with the
+// network as `conditions` says (this machine's unless given).
+async function firstVisit(browser, url, conditions = null) {
+  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const page = await context.newPage();
+  if (conditions) {
+    const session = await context.newCDPSession(page);
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions', conditions);
+  }
+  await page.goto(url, {waitUntil: 'commit'});
+  const ms = await menuMs(page);
+  const bytes = await page.evaluate(() => performance.getEntriesByType('navigation')
+                                              .concat(performance.getEntriesByType('resource'))
+                                              .reduce((sum, entry) => sum + entry.transferSize, 0));
+  return {context, page, ms, bytes};
+}
+
+// The second visit of a context whose first one is over (and its service
+// worker in charge): the time to the menu, and every answer the server
+// gave it.
+async function secondVisit(context, url, answers, conditions) {
+  await context.pages()[0].waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await context.pages()[0].close();
+  answers.length = 0;
+  const page = await context.newPage();
+  const session = await context.newCDPSession(page);
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', conditions);
+  await page.goto(url, {waitUntil: 'commit'});
+  const ms = await menuMs(page);
+  return {ms, answers: [...answers]};
 }
 
 function percent(value) {
@@ -109,13 +142,20 @@ function percent(value) {
 }
 
 (async () => {
-  const wasm = path.join(pageDir, 'kaleidra.wasm');
-  const js = path.join(pageDir, 'kaleidra.js');
-  const html = path.join(pageDir, 'index.html');
-  const sizes = [wasm, js, html].map((file) => [path.basename(file), fs.statSync(file).size, gzipSize(file)]);
-  console.log('page size (bytes, raw / gzip -9):');
-  for (const [name, raw, gzip] of sizes) console.log(`  ${name.padEnd(14)} ${String(raw).padStart(8)} / ${gzip}`);
-  console.log(`  wasm + js gzip: ${sizes[0][2] + sizes[1][2]} bytes`);
+  const published = fs.readdirSync(pageDir).filter((name) => !/\.(br|gz)$/.test(name)).sort();
+  console.log('page size (bytes: raw / gzip -9 / Brotli 11):');
+  const totals = {raw: 0, gzip: 0, brotli: 0, program: 0};
+  for (const name of published) {
+    const file = path.join(pageDir, name);
+    const [raw, gzip, brotli] = [sizeOf(file), sizeOf(file + '.gz'), sizeOf(file + '.br')];
+    console.log(`  ${name.padEnd(42)} ${String(raw).padStart(8)} / ${gzip ?? '-'} / ${brotli ?? '-'}`);
+    totals.raw += raw;
+    totals.gzip += gzip ?? raw;
+    totals.brotli += brotli ?? raw;
+    if (/^kaleidra\.[0-9a-f]{10}\.(js|wasm)$/.test(name)) totals.program += gzip;
+  }
+  console.log(`  all files: ${totals.raw} / ${totals.gzip} / ${totals.brotli}; ` +
+              `wasm + js gzip: ${totals.program}`);
 
   const peerDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kaleidra-peer-'));
   writePeer(peerDir);
@@ -124,10 +164,31 @@ function percent(value) {
   const browser = await launchChromium();
   try {
     const times = [];
-    for (let i = 0; i < 7; ++i) times.push(await timeToMenuMs(browser, page.url + '?seed=1'));
+    for (let i = 0; i < 7; ++i) {
+      const visit = await firstVisit(browser, page.url + '?seed=1');
+      times.push(visit.ms);
+      await visit.context.close();
+    }
     const sorted = [...times].sort((a, b) => a - b);
     console.log(`navigation to menu: first ${times[0].toFixed(0)} ms, median of 7 ` +
                 `${sorted[3].toFixed(0)} ms (${sorted[0].toFixed(0)}-${sorted[6].toFixed(0)})`);
+
+    const answers = logAnswers(page.server);
+    const slow = [];
+    let second = null;
+    for (let i = 0; i < 3; ++i) {
+      const visit = await firstVisit(browser, page.url + '?seed=1', kSlowNetwork);
+      slow.push(visit);
+      if (i === 0) second = await secondVisit(visit.context, page.url + '?seed=1', answers, kSlowNetwork);
+      await visit.context.close();
+    }
+    console.log('first visit at 1.6 Mbit/s, 150 ms round trips: ' +
+                slow.map((visit) => `${visit.ms.toFixed(0)} ms (${visit.bytes} bytes)`).join(', ') +
+                ' to the menu (target <= 1500 ms)');
+    const bodies = second.answers.filter((answer) => answer.bytes > 0);
+    console.log(`second visit, same network: ${second.ms.toFixed(0)} ms to the menu; the server's answers: ` +
+                second.answers.map((answer) => `${answer.path} ${answer.status} ${answer.bytes} bytes`)
+                    .join(', ') + `; ${bodies.length} with a body`);
 
     const rows = [
       ['KALEIDRA, menu', page.url + '?seed=1', (p) => waitForKeyWait(p)],

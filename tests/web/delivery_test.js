@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {servePage} = require('../../scripts/serve-web');
-const {launchChromium, waitForKeyWait} = require('./page_driver');
+const {launchChromium, logAnswers, waitForKeyWait} = require('./page_driver');
 
 const [pageDir, workDir] = process.argv.slice(2);
 
@@ -25,21 +25,7 @@ async function serveCopy(name, folder = '') {
   const served = await servePage(root);
   served.root = path.join(root, folder);
   served.url += folder ? folder + '/' : '';
-  served.answers = [];
-  served.server.on('request', (request, response) => {
-    let bytes = 0;
-    const write = response.write.bind(response);
-    const end = response.end.bind(response);
-    response.write = (chunk, ...rest) => {
-      if (chunk) bytes += chunk.length;
-      return write(chunk, ...rest);
-    };
-    response.end = (chunk, ...rest) => {
-      if (chunk && typeof chunk !== 'function') bytes += chunk.length;
-      return end(chunk, ...rest);
-    };
-    response.on('finish', () => served.answers.push({path: request.url, status: response.statusCode, bytes}));
-  });
+  served.answers = logAnswers(served.server);
   served.cut = () => {
     served.server.close();
     served.server.closeAllConnections();

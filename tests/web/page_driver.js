@@ -33,4 +33,28 @@ async function readCanvas(page, id = 'lit') {
   return {width: picture.width, height: picture.height, data: Buffer.from(picture.base64, 'base64')};
 }
 
-module.exports = {launchChromium, readCanvas, waitForKeyWait};
+// Logs every answer `server` gives, as {path, status, bytes} (bytes of
+// body), into the array returned.
+function logAnswers(server) {
+  const answers = [];
+  server.on('request', (request, response) => {
+    let bytes = 0;
+    const count = (chunk) => {
+      if (chunk && typeof chunk !== 'function') bytes += chunk.length;
+    };
+    const write = response.write.bind(response);
+    const end = response.end.bind(response);
+    response.write = (chunk, ...rest) => {
+      count(chunk);
+      return write(chunk, ...rest);
+    };
+    response.end = (chunk, ...rest) => {
+      count(chunk);
+      return end(chunk, ...rest);
+    };
+    response.on('finish', () => answers.push({path: request.url, status: response.statusCode, bytes}));
+  });
+  return answers;
+}
+
+module.exports = {launchChromium, logAnswers, readCanvas, waitForKeyWait};
