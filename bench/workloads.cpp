@@ -8,6 +8,8 @@
 #include <random>
 
 #include "machine/adapter/frame.h"
+#include "machine/adapter/modes.h"
+#include "machine/adapter/palette.h"
 #include "machine/adapter/raster.h"
 #include "render/frame_image.h"
 #include "render/sharp_scale.h"
@@ -144,32 +146,42 @@ SDL_Surface* makeTextureSurface(int width, int height) {
     return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
 }
 
+// Pixels of a colour other than black: an XRGB8888 surface leaves the top
+// byte as it finds it, so only the colour counts.
 long countPaintedWords(const SDL_Surface* surface) {
     long n = 0;
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-        n += std::count_if(row, row + surface->w, [](std::uint32_t w) { return w != 0; });
+        n += std::count_if(row, row + surface->w,
+                           [](std::uint32_t w) { return (w & 0xFFFFFF) != 0; });
     }
     return n;
 }
 
-// What the window does with each frame it shows.
+// What the window does with each frame it shows, on one of the paths the
+// program chooses from: a frame of the mode's size, in its default colours,
+// every pixel one of its attributes.
 class OurFrame : public Side {
 public:
-    OurFrame() : indices_(640 * 480), target_(makeTextureSurface(640, 480)) {
+    OurFrame(int mode, FramePath path) : path_(path) {
+        const ModeInfo& info = *findMode(mode);
+        indices_.resize(static_cast<std::size_t>(info.width) * info.height);
         std::mt19937 random(1990);
-        for (auto& i : indices_) i = static_cast<std::uint8_t>(random());
+        for (auto& i : indices_) i = static_cast<std::uint8_t>(random() % info.attributeCount);
+        frame_.mode = mode;
         frame_.isText = false;
-        frame_.width = 640;
-        frame_.height = 480;
+        frame_.width = info.width;
+        frame_.height = info.height;
         frame_.pixels = indices_.data();
-        for (int i = 0; i < 256; ++i)
-            frame_.palette[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)};
+        const Dac dac = defaultDac(mode);
+        for (int i = 0; i < 256; ++i) frame_.palette[i] = toRgb(dac[i]);
+        target_ = makeTextureSurface(info.width, info.height);
         reset();
     }
     ~OurFrame() override { SDL_FreeSurface(target_); }
     void run() override {
+        forceFramePath(path_);
         renderFrame(frame_, PixelRows{static_cast<std::uint32_t*>(target_->pixels), target_->w,
                                       target_->h, target_->pitch / 4});
     }
@@ -179,6 +191,7 @@ public:
     const Frame& frame() const { return frame_; }
 
 private:
+    FramePath path_;
     std::vector<std::uint8_t> indices_;
     SDL_Surface* target_;
     Frame frame_;
@@ -261,18 +274,20 @@ private:
 
 class SdlBlit : public Side {
 public:
-    explicit SdlBlit(const OurFrame& source) : source_(makeIndexedSurface(640, 480)) {
+    explicit SdlBlit(const OurFrame& source)
+        : source_(makeIndexedSurface(source.frame().width, source.frame().height)) {
         SDL_Color colours[256];
         for (int i = 0; i < 256; ++i) {
             const Rgb c = source.frame().palette[i];
             colours[i] = {c.r, c.g, c.b, 255};
         }
         SDL_SetPaletteColors(source_->format->palette, colours, 0, 256);
-        for (int y = 0; y < 480; ++y) {
-            std::copy_n(source.indices().data() + y * 640, 640,
+        const int width = source_->w;
+        for (int y = 0; y < source_->h; ++y) {
+            std::copy_n(source.indices().data() + y * width, width,
                         static_cast<std::uint8_t*>(source_->pixels) + y * source_->pitch);
         }
-        target_ = makeTextureSurface(640, 480);
+        target_ = makeTextureSurface(width, source_->h);
         reset();
     }
     ~SdlBlit() override {
@@ -484,10 +499,18 @@ std::vector<Workload> makeWorkloads() {
     w.push_back({"5000 circles r=1, 1000 r=2", "cv::circle", 0.15, true,
                  std::make_unique<OurCircles>(smallCircles()),
                  std::make_unique<CvCircles>(smallCircles())});
-    auto frame = std::make_unique<OurFrame>();
-    auto blit = std::make_unique<SdlBlit>(*frame);
-    w.push_back({"640x480 frame to XRGB8888 texture", "SDL_BlitSurface", 0.7, false,
-                 std::move(frame), std::move(blit)});
+    // A frame into the window's texture on every path this processor has.
+    for (const FramePath path : {FramePath::Vbmi, FramePath::Avx2, FramePath::Generic}) {
+        if (!processorHas(path)) continue;
+        for (const int mode : {12, 13}) {
+            auto frame = std::make_unique<OurFrame>(mode, path);
+            auto blit = std::make_unique<SdlBlit>(*frame);
+            w.push_back(
+                {std::string(mode == 12 ? "mode 12 frame 640x480, " : "mode 13 frame 320x200, ") +
+                     framePathName(path),
+                 "SDL_BlitSurface", 0.5, false, std::move(frame), std::move(blit)});
+        }
+    }
     w.push_back({"320x200 enlarged to 1280x960", "SDL_BlitScaled", 0.8, false,
                  std::make_unique<OurEnlargement>(), std::make_unique<SdlEnlargement>()});
     w.push_back({"320x200 sharp to 1280x960", "SDL_BlitScaled + SDL_SoftStretchLinear", 0.8, false,

@@ -25,4 +25,18 @@ void renderFrame(const Frame& frame, const PixelRows& out, bool blinkVisible = t
 void renderFrame(const Frame& frame, Image& image, bool blinkVisible = true,
                  bool showCursor = false);
 
+// The ways graphics frames are expanded, the fastest the processor has
+// chosen at start. All give the same pixels.
+enum class FramePath {
+    Generic,  // any processor: palette words, or pairs of them for 16 colours
+    Avx2,     // byte shuffles for 16 colours, gathers for more
+    Vbmi,     // AVX-512 byte permutes over all 256 colours
+};
+const char* framePathName(FramePath path);
+bool processorHas(FramePath path);
+FramePath framePath();
+// Makes renderFrame take `path` (the benchmark and the tests compare them);
+// false, and nothing changed, if this processor lacks it.
+bool forceFramePath(FramePath path);
+
 }  // namespace kaleidra
