@@ -31,6 +31,7 @@ void Display::enterMode(const ModeInfo& info) {
     mode_ = &info;
     pixels_.assign(info.isText ? 0 : static_cast<std::size_t>(info.width) * info.height, 0);
     dac_ = defaultDac(info.mode);
+    paletteStale_ = true;
     foreground_ = info.defaultForeground;
     background_ = 0;
     window_.reset();
@@ -54,6 +55,7 @@ void Display::setScreenMode(double mode) {
 
 void Display::setColors(std::optional<double> first, std::optional<double> second) {
     steps_.step();
+    paletteStale_ = true;  // before any change, in case a later argument fails
     switch (mode_->mode) {
         case 0:
             if (first) foreground_ = rangedArgument(*first, 0, 31);
@@ -89,6 +91,7 @@ void Display::setColors(std::optional<double> first, std::optional<double> secon
 
 void Display::setPalette(double attribute, double value) {
     steps_.step();
+    paletteStale_ = true;
     if (mode_->paletteKind == PaletteKind::None) failIllegalFunctionCall();
     const int index = rangedArgument(attribute, 0, mode_->attributeCount - 1);
     switch (mode_->paletteKind) {
@@ -319,14 +322,25 @@ Frame Display::frame() const {
     f.mode = mode_->mode;
     f.isText = mode_->isText;
     if (f.isText) {
+        static const std::array<Rgb, 256> textPalette = [] {
+            std::array<Rgb, 256> colours{};
+            for (int i = 0; i < 16; ++i) colours[i] = toRgb(standardColor(i));
+            return colours;
+        }();
         f.width = textColumns_ * 9;
         f.height = 400;
-        for (int i = 0; i < 16; ++i) f.palette[i] = toRgb(standardColor(i));
+        f.palette = textPalette;
     } else {
+        // Converted only when the colours changed: frames are built at every
+        // present, the palette seldom changes.
+        if (paletteStale_) {
+            for (int i = 0; i < 256; ++i) palette_[i] = toRgb(dac_[i]);
+            paletteStale_ = false;
+        }
         f.width = mode_->width;
         f.height = mode_->height;
         f.pixels = pixels_.data();
-        for (int i = 0; i < 256; ++i) f.palette[i] = toRgb(dac_[i]);
+        f.palette = palette_;
     }
     f.textRows = textRows_;
     f.textColumns = textColumns_;

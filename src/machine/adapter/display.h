@@ -116,6 +116,9 @@ private:
     const ModeInfo* mode_;
     std::vector<std::uint8_t> pixels_;
     Dac dac_{};
+    // dac_ in 8 bits, as frames carry it.
+    mutable std::array<Rgb, 256> palette_{};
+    mutable bool paletteStale_ = true;
     int foreground_ = 7;
     int background_ = 0;
     struct Window {
