@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -389,6 +390,42 @@ TEST_F(RecordingTest, SigtermLeavesAWholeRecording) {
     ASSERT_EQ(gif.error, "");
     EXPECT_GE(gif.totalCs(), 50) << "the recording ends before the first dump";
     EXPECT_GT(gif.frames.size(), 5u);
+}
+
+// Recordings of effects 07, 12, 13 and 22 decode to the frames they had when giflib coded them:
+// every frame's whole picture, start and delay, as one digest per run (written by the build that
+// coded with giflib; a change to what the recorder stores changes it).
+TEST_F(RecordingTest, RecordingsDecodeToTheFramesGiflibCodedThem) {
+    const struct Case {
+        const char* effect;
+        const char* speed;
+        std::uint64_t digest;
+    } cases[] = {
+        // At full speed only the picture left: it is drawn between two presents.
+        {"07", "max", 0x390b1db8712027caull}, {"07", "1", 0xc6636be61bc3161eull},
+        {"12", "1", 0xe516f1dbb380f9e6ull},   {"22", "1", 0xab05ab60eecb954eull},
+        {"13", "1", 0x4cf5e536e1b79abaull},  // the palette changes at every tick
+    };
+    for (const Case& c : cases) {
+        const std::string file = path(std::string("e") + c.effect + "-" + c.speed + ".gif");
+        ASSERT_EQ(run({"--speed", c.speed, "--record", file, "--keys",
+                       std::string("{idle}") + c.effect + "{Enter}{wait 2} {idle}00{Enter}y"})
+                      .status,
+                  0);
+        const GifPlayback played = playGif(file);
+        ASSERT_EQ(played.error, "") << c.effect;
+        std::uint64_t digest = 14695981039346656037ull;  // FNV-1a over every frame
+        const auto mix = [&digest](std::uint64_t value) {
+            for (int i = 0; i < 8; ++i)
+                digest = (digest ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        };
+        for (const GifPlayback::Shown& shown : played.frames) {
+            mix(static_cast<std::uint64_t>(shown.startCs));
+            mix(static_cast<std::uint64_t>(shown.delayCs));
+            for (const std::uint32_t word : shown.picture.pixels) mix(word);
+        }
+        EXPECT_EQ(digest, c.digest) << c.effect << " at speed " << c.speed;
+    }
 }
 
 }  // namespace
