@@ -92,7 +92,7 @@ struct TextScreen {
         frame.textRows = 25;
         frame.textColumns = 80;
         frame.cells = cells.data();
-        for (int i = 0; i < 16; ++i) frame.palette[i] = toRgb(standardColor(i));
+        for (int i = 0; i < 16; ++i) frame.palette[i] = toRgb(standardDacColour(i));
         frame.cursorVisible = cursorVisible;
         frame.cursorRow = cursorRow;
         frame.cursorColumn = cursorColumn;

@@ -16,7 +16,8 @@ namespace {
 const std::array<Rgb, 16>& standardColours() {
     static const std::array<Rgb, 16> colours = [] {
         std::array<Rgb, 16> table{};
-        for (int i = 0; i < 16; ++i) table[static_cast<std::size_t>(i)] = toRgb(standardColor(i));
+        for (int i = 0; i < 16; ++i)
+            table[static_cast<std::size_t>(i)] = toRgb(standardDacColour(i));
         return table;
     }();
     return colours;

@@ -62,19 +62,19 @@ void Display::setColors(std::optional<double> first, std::optional<double> secon
             if (second) background_ = rangedArgument(*second, 0, 15);
             break;
         case 1:
-            if (first) dac_[0] = standardColor(rangedArgument(*first, 0, 15));
+            if (first) dac_[0] = standardDacColour(rangedArgument(*first, 0, 15));
             if (second) {
                 const auto set = cgaPaletteSet(rangedArgument(*second, 0, 255) & 1);
-                for (int i = 0; i < 3; ++i) dac_[1 + i] = standardColor(set[i]);
+                for (int i = 0; i < 3; ++i) dac_[1 + i] = standardDacColour(set[i]);
             }
             break;
         case 7:
             if (first) foreground_ = rangedArgument(*first, 0, 15);
-            if (second) dac_[0] = standardColor(rangedArgument(*second, 0, 15));
+            if (second) dac_[0] = standardDacColour(rangedArgument(*second, 0, 15));
             break;
         case 9:
             if (first) foreground_ = rangedArgument(*first, 0, 15);
-            if (second) dac_[0] = egaColor(rangedArgument(*second, 0, 63));
+            if (second) dac_[0] = egaDacColour(rangedArgument(*second, 0, 63));
             break;
         case 12:
         case 13:
@@ -96,10 +96,10 @@ void Display::setPalette(double attribute, double value) {
     const int index = rangedArgument(attribute, 0, mode_->attributeCount - 1);
     switch (mode_->paletteKind) {
         case PaletteKind::Standard16:
-            dac_[index] = standardColor(rangedArgument(value, 0, 15));
+            dac_[index] = standardDacColour(rangedArgument(value, 0, 15));
             break;
         case PaletteKind::Ega64:
-            dac_[index] = egaColor(rangedArgument(value, 0, 63));
+            dac_[index] = egaDacColour(rangedArgument(value, 0, 63));
             break;
         case PaletteKind::Rgb18: {
             if (!std::isfinite(value) || value < 0 || value >= 16777216.0)
@@ -324,7 +324,7 @@ Frame Display::frame() const {
     if (f.isText) {
         static const std::array<Rgb, 256> textPalette = [] {
             std::array<Rgb, 256> colours{};
-            for (int i = 0; i < 16; ++i) colours[i] = toRgb(standardColor(i));
+            for (int i = 0; i < 16; ++i) colours[i] = toRgb(standardDacColour(i));
             return colours;
         }();
         f.width = textColumns_ * 9;

@@ -8,7 +8,7 @@ namespace {
 // hues at three brightnesses, each at three saturations, then black.
 Dac vgaDefaultDac() {
     Dac dac{};
-    for (int i = 0; i < 16; ++i) dac[i] = standardColor(i);
+    for (int i = 0; i < 16; ++i) dac[i] = standardDacColour(i);
     constexpr std::array<std::uint8_t, 16> greys{0,  5,  8,  11, 14, 17, 20, 24,
                                                  28, 32, 36, 40, 45, 50, 56, 63};
     for (int i = 0; i < 16; ++i) dac[16 + i] = {greys[i], greys[i], greys[i]};
@@ -38,7 +38,7 @@ Dac vgaDefaultDac() {
 
 }  // namespace
 
-Rgb6 standardColor(int index) {
+Rgb6 standardDacColour(int index) {
     static constexpr std::array<Rgb6, 16> colours{{
         {0, 0, 0},
         {0, 0, 42},
@@ -60,7 +60,7 @@ Rgb6 standardColor(int index) {
     return colours[static_cast<unsigned>(index) & 15u];
 }
 
-Rgb6 egaColor(int value) {
+Rgb6 egaDacColour(int value) {
     auto level = [value](int primaryBit, int secondaryBit) {
         return static_cast<std::uint8_t>(((value >> primaryBit) & 1) * 42 +
                                          ((value >> secondaryBit) & 1) * 21);
@@ -83,22 +83,22 @@ Dac defaultDac(int mode) {
     switch (mode) {
         case 1: {
             const auto set = cgaPaletteSet(1);
-            for (int i = 0; i < 3; ++i) dac[1 + i] = standardColor(set[i]);
+            for (int i = 0; i < 3; ++i) dac[1 + i] = standardDacColour(set[i]);
             break;
         }
         case 2:
-            dac[1] = standardColor(15);
+            dac[1] = standardDacColour(15);
             break;
         case 9: {
             constexpr std::array<int, 16> values{0,  1,  2,  3,  4,  5,  20, 7,
                                                  56, 57, 58, 59, 60, 61, 62, 63};
-            for (int i = 0; i < 16; ++i) dac[i] = egaColor(values[i]);
+            for (int i = 0; i < 16; ++i) dac[i] = egaDacColour(values[i]);
             break;
         }
         case 13:
             return vgaDefaultDac();
         default:
-            for (int i = 0; i < 16; ++i) dac[i] = standardColor(i);
+            for (int i = 0; i < 16; ++i) dac[i] = standardDacColour(i);
             break;
     }
     return dac;

@@ -19,11 +19,11 @@ using Dac = std::array<Rgb6, 256>;
 
 // The 16 standard colours: black, blue, green, cyan, red, magenta, brown,
 // light grey, dark grey and the bright versions of the first seven.
-Rgb6 standardColor(int index);
+Rgb6 standardDacColour(int index);
 
 // An EGA colour value: bits 0-2 are blue, green, red at two thirds, bits 3-5
 // the same at one third.
-Rgb6 egaColor(int value);
+Rgb6 egaDacColour(int value);
 
 // 65536 * blue + 256 * green + red, each 0-63.
 Rgb6 rgb18Color(std::uint32_t value);

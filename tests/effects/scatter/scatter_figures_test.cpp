@@ -26,7 +26,7 @@ bool showsPaletteSet(const Display& display, int set) {
     const Frame frame = display.frame();
     const auto colours = cgaPaletteSet(set);
     for (int i = 0; i < 3; ++i) {
-        if (!(frame.palette[1 + i] == toRgb(standardColor(colours[i])))) return false;
+        if (!(frame.palette[1 + i] == toRgb(standardDacColour(colours[i])))) return false;
     }
     return true;
 }

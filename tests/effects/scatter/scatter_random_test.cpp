@@ -39,7 +39,7 @@ bool isPaletteSet1(const Display& display) {
     const Frame frame = display.frame();
     const auto set = cgaPaletteSet(1);
     for (int i = 0; i < 3; ++i) {
-        const Rgb want = toRgb(standardColor(set[i]));
+        const Rgb want = toRgb(standardDacColour(set[i]));
         const Rgb got = frame.palette[1 + i];
         if (got.r != want.r || got.g != want.g || got.b != want.b) return false;
     }

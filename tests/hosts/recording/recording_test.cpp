@@ -116,13 +116,14 @@ Image textInPhase(const Image& shot, const TextDump& dump, bool lit) {
         for (int column = 0; column < static_cast<int>(dump.attributes[row].size()); ++column) {
             const int attribute = dump.attributes[row][column];
             if (!lit && dump.blinks(row, column)) {
-                paintCell(image, row, column, toRgb(standardColor((attribute >> 4) & 7)), 0);
+                paintCell(image, row, column, toRgb(standardDacColour((attribute >> 4) & 7)), 0);
             }
         }
     }
     if (const auto cursor = promptCursor(dump); lit && cursor) {
         const int attribute = dump.attributes[cursor->first][cursor->second];
-        paintCell(image, cursor->first, cursor->second, toRgb(standardColor(attribute & 15)), 14);
+        paintCell(image, cursor->first, cursor->second, toRgb(standardDacColour(attribute & 15)),
+                  14);
     }
     return image;
 }

@@ -101,11 +101,11 @@ TEST(DisplayColours, OmittedAndOutOfRangeColoursFollowTheMode) {
 TEST(DisplayColours, SetColorsChangesForegroundAndPalette) {
     TestMachine m;
     m.display.setScreenMode(1);
-    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardColor(3)));  // set 1: cyan
+    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardDacColour(3)));  // set 1: cyan
     m.display.setColors(std::nullopt, 0);
-    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardColor(2)));  // set 0: green
+    EXPECT_EQ(m.display.frame().palette[1], toRgb(standardDacColour(2)));  // set 0: green
     m.display.setColors(1, std::nullopt);
-    EXPECT_EQ(m.display.frame().palette[0], toRgb(standardColor(1)));
+    EXPECT_EQ(m.display.frame().palette[0], toRgb(standardDacColour(1)));
 
     m.display.setScreenMode(13);
     m.display.setColors(200, std::nullopt);
