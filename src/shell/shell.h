@@ -9,6 +9,10 @@ namespace kaleidra {
 // the main loop; returns only by an exception (the program's end).
 [[noreturn]] void startUp(Program& program);
 
+// Tries modes 12 and 9 to learn what the adapter offers and sets the shared
+// state from it.
+void probeAdapter(Program& program);
+
 [[noreturn]] void mainLoop(Program& program);
 void showMainMenu(Program& program);
 void showHelp(Program& program);

@@ -18,12 +18,16 @@ bool switchFails(Display& display, int mode) {
 }  // namespace
 
 void startUp(Program& program) {
-    Display& display = program.display;
     Console& console = program.console;
-    SharedState& shared = program.shared;
-
     console.armEscapeTrap();
     console.seedRandom(static_cast<double>(console.secondsSinceMidnight()));
+    probeAdapter(program);
+    mainLoop(program);
+}
+
+void probeAdapter(Program& program) {
+    Display& display = program.display;
+    SharedState& shared = program.shared;
 
     // Each handler switches to mode 2 outside the try, so a failure there is
     // not caught and ends the program.
@@ -44,7 +48,6 @@ void startUp(Program& program) {
         shared.colorMode = 1;
         shared.colorCount = 4;
     }
-    mainLoop(program);
 }
 
 }  // namespace kaleidra

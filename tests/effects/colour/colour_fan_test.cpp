@@ -7,24 +7,13 @@
 
 #include "effects/colour/colour_effects.h"
 #include "machine/failure.h"
-#include "support/draw_recorder.h"
-#include "support/machine.h"
+#include "support/effect_run.h"
 
 namespace kaleidra::testing {
 namespace {
 
-struct FanRun {
-    explicit FanRun(const std::string& keys)
-        : machine(keys), program{machine.display, machine.console} {
-        machine.display.setObserver(&recorder);
-    }
-    TestMachine machine;
-    DrawRecorder recorder;
-    Program program;
-};
-
 TEST(ColourFan, DrawsFourLinesPerPassIn1281PassesThenTakesTheKeyTypedAhead) {
-    FanRun run("x");
+    EffectRun run(Adapter::Vga, "x");
     cgaColorEffect2(run.program);
     ASSERT_EQ(run.recorder.calls.size(), 1281u * 4u);
     EXPECT_TRUE(run.recorder.only(DrawCall::Box).empty());
@@ -50,7 +39,7 @@ TEST(ColourFan, DrawsFourLinesPerPassIn1281PassesThenTakesTheKeyTypedAhead) {
 }
 
 TEST(ColourFan, WaitsForAKeyOnlyAfterTheLastPass) {
-    FanRun run("");
+    EffectRun run(Adapter::Vga, "");
     try {
         cgaColorEffect2(run.program);
         FAIL() << "the effect did not wait for a key";
