@@ -21,21 +21,28 @@ constexpr const char* kIntroduction =
     "  --frontend NAME          where to show the screen (default auto: see below)\n";
 
 // The key table's names, wrapped; the function keys as one range.
+// Built by appending: GCC 12's optimised builds misread concatenations and
+// short assignments here as overlapping copies (-Wrestrict).
 std::string keyNameLines() {
     std::string text;
     std::string line = " ";
     for (const NamedKey& named : namedKeys()) {
         const std::string_view name = named.scriptName;
-        std::string item = "{" + std::string(name) + "}";
-        if (name == "F1") item = "{F1}..{F12}";
+        std::string item = "{";
+        item += name;
+        item += name == "F1" ? "}..{F12}" : "}";
         if (name.size() > 1 && name[0] == 'F' && name != "F1") continue;
         if (line.size() + 1 + item.size() > 78) {
-            text += line + "\n";
-            line = " ";
+            text += line;
+            text += '\n';
+            line.resize(1);  // the indent
         }
-        line += " " + item;
+        line += ' ';
+        line += item;
     }
-    return text + line + "\n";
+    text += line;
+    text += '\n';
+    return text;
 }
 
 // One line per row of the registry, saying which this build leaves out.

@@ -80,13 +80,4 @@ std::optional<std::string_view> scriptNameOf(const KeyEvent& key) {
     return std::nullopt;
 }
 
-std::string scriptNameList() {
-    std::string text;
-    for (const NamedKey& named : kNamedKeys) {
-        if (!text.empty()) text += ' ';
-        text += "{" + std::string(named.scriptName) + "}";
-    }
-    return text;
-}
-
 }  // namespace kaleidra

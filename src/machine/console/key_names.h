@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "machine/console/key_event.h"
@@ -30,8 +29,5 @@ const NamedKey* keyForBrowserName(std::string_view name);
 // The script name of a key event, shift states aside: its entry's name, or
 // nothing for a printable character or a key without a name.
 std::optional<std::string_view> scriptNameOf(const KeyEvent& key);
-
-// "{Enter} {Esc} ..." for --help: every name, in the table's order.
-std::string scriptNameList();
 
 }  // namespace kaleidra
