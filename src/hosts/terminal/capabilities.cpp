@@ -6,13 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/terminal/escape_sequences.h"
+
 namespace kaleidra {
 
 namespace {
 
-constexpr std::string_view kKittyQueryId = "\x1b_Gi=31;";
-constexpr std::string_view kPaletteReply = "\x1b]4;255;";
-constexpr std::string_view kStatusReply = "\x1bP1$r";
+constexpr std::string_view kKittyQueryId = escapeBytes(Escape::KittyReply);
+constexpr std::string_view kPaletteReply = escapeBytes(Escape::PaletteReply);
+constexpr std::string_view kStatusReply = escapeBytes(Escape::StatusReply);
+constexpr std::string_view kControlSequence = escapeBytes(Escape::ControlSequenceStart);
 
 // The numbers of a parameter string, `;` and `:` alike separating them;
 // empty fields (the colour space that `48:2::r:g:b` leaves out) are skipped.
@@ -48,11 +51,12 @@ bool endsWith(std::string_view text, std::string_view end) {
 }  // namespace
 
 std::string capabilityQuery() {
-    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-           "\x1b]4;255;?\x1b\\"
-           "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
-           "\x1b[16t"
-           "\x1b[c";
+    std::string query;
+    for (const Escape part : {Escape::KittyQuery, Escape::PaletteQuery, Escape::TrueColourQuery,
+                              Escape::CellSizeQuery, Escape::DeviceAttributesQuery}) {
+        query += escapeBytes(part);
+    }
+    return query;
 }
 
 QueryReplies parseQueryReplies(std::string_view bytes) {
@@ -65,15 +69,16 @@ QueryReplies parseQueryReplies(std::string_view bytes) {
         const std::string_view rest = bytes.substr(status + kStatusReply.size());
         replies.trueColour = keptTrueColour(rest.substr(0, rest.find('\x1b')));
     }
-    for (std::size_t start = bytes.find("\x1b["); start != std::string_view::npos;
-         start = bytes.find("\x1b[", start + 2)) {
-        std::size_t end = start + 2;
+    for (std::size_t start = bytes.find(kControlSequence); start != std::string_view::npos;
+         start = bytes.find(kControlSequence, start + kControlSequence.size())) {
+        std::size_t end = start + kControlSequence.size();
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
                static_cast<unsigned char>(bytes[end]) <= 0x3F) {
             ++end;
         }
         if (end >= bytes.size()) break;
-        const std::string_view parameters = bytes.substr(start + 2, end - start - 2);
+        const std::size_t first = start + kControlSequence.size();
+        const std::string_view parameters = bytes.substr(first, end - first);
         if (bytes[end] == 'c' && parameters.starts_with('?')) {
             replies.complete = true;
             const std::vector<int> numbers = numbersOf(parameters.substr(1));

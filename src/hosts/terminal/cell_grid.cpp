@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <optional>
 
+#include "hosts/terminal/escape_sequences.h"
 #include "machine/adapter/palette.h"
 #include "machine/console/cp437.h"
 
@@ -47,14 +47,13 @@ long squaredDistance(Rgb colour, int r, int g, int b) {
 
 void appendColour(std::string& out, Rgb colour, bool background, ColourDepth depth) {
     if (depth == ColourDepth::TrueColour) {
-        out += background ? "48;2;" : "38;2;";
-        out += std::to_string(colour.r) + ';' + std::to_string(colour.g) + ';' +
-               std::to_string(colour.b);
+        appendEscape(out, background ? Escape::BackgroundRgb : Escape::ForegroundRgb,
+                     {colour.r, colour.g, colour.b});
         return;
     }
     if (depth == ColourDepth::Palette256) {
-        out += background ? "48;5;" : "38;5;";
-        out += std::to_string(nearestPaletteColour(colour));
+        appendEscape(out, background ? Escape::BackgroundIndexed : Escape::ForegroundIndexed,
+                     {nearestPaletteColour(colour)});
         return;
     }
     const int index = nearestStandardColour(colour);
@@ -62,22 +61,23 @@ void appendColour(std::string& out, Rgb colour, bool background, ColourDepth dep
     out += std::to_string(base + kSgrOrder[static_cast<std::size_t>(index & 7)]);
 }
 
+// The colours the terminal writes in; unknown before the first are set.
 struct Pen {
-    std::optional<Rgb> foreground;
-    std::optional<Rgb> background;
+    bool known = false;
+    Rgb foreground;
+    Rgb background;
 };
 
 void appendPenChange(std::string& out, Pen& pen, const ScreenCell& cell, ColourDepth depth) {
-    const bool newForeground = pen.foreground != cell.foreground;
-    const bool newBackground = pen.background != cell.background;
+    const bool newForeground = !pen.known || pen.foreground != cell.foreground;
+    const bool newBackground = !pen.known || pen.background != cell.background;
     if (!newForeground && !newBackground) return;
-    out += "\x1b[";
-    if (newForeground) appendColour(out, cell.foreground, false, depth);
-    if (newForeground && newBackground) out += ';';
-    if (newBackground) appendColour(out, cell.background, true, depth);
-    out += 'm';
-    pen.foreground = cell.foreground;
-    pen.background = cell.background;
+    std::string parameters;
+    if (newForeground) appendColour(parameters, cell.foreground, false, depth);
+    if (newForeground && newBackground) parameters += ';';
+    if (newBackground) appendColour(parameters, cell.background, true, depth);
+    appendEscape(out, Escape::GraphicRendition, {parameters});
+    pen = Pen{true, cell.foreground, cell.background};
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ public:
 
     void write(int row, int column, const ScreenCell& cell) {
         if (row != cursorRow_ || column != cursorColumn_) {
-            out_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+            appendEscape(out_, Escape::CursorTo, {row + 1, column + 1});
             cursorRow_ = row;
             cursorColumn_ = column;
         }

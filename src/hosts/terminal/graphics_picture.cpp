@@ -9,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/terminal/pixel_image.h"
-
 namespace kaleidra {
 
 namespace {
@@ -90,9 +88,10 @@ Placement fitPicture(int rows, int columns, double cellHeightPerWidth) {
     return centred(rows, columns, std::max(height, 1), std::max(width, 1));
 }
 
-GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8)
-    : method_(method), cell_(cell) {
-    if (method != PixelMethod::Symbols) return;
+GraphicsPainter::GraphicsPainter(CellPixels cell) : symbolsMode_(false), cell_(cell) {}
+
+GraphicsPainter::GraphicsPainter(bool utf8)
+    : symbolsMode_(true), cell_{kSymbolCellPixels, kSymbolCellPixels} {
     chafa_ = std::make_unique<Chafa>();
     // The pictures drawn at each update are small: threads would cost more
     // in waking than they save.
@@ -122,10 +121,7 @@ GraphicsPainter::GraphicsPainter(PixelMethod method, CellPixels cell, bool utf8)
 
 GraphicsPainter::~GraphicsPainter() = default;
 
-CellPixels GraphicsPainter::cellPixels() const {
-    if (method_ == PixelMethod::Symbols) return {kSymbolCellPixels, kSymbolCellPixels};
-    return cell_;
-}
+CellPixels GraphicsPainter::cellPixels() const { return cell_; }
 
 // Scaling the picture to whole cells with nearest pixels, before chafa
 // sees it, keeps it from blending neighbouring pixels: the emulated colours
@@ -143,7 +139,7 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
         scaleNearest(image, pictureRows(), {0, 0, size.width, size.height});
         source_ = image;
         valid_ = true;
-        if (method_ == PixelMethod::Symbols) {
+        if (symbolsMode_) {
             symbols_ = CellGrid(place.rows, place.columns);
             drawSymbols(all);
         }
@@ -166,7 +162,7 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     scaleNearest(image, pictureRows(), pixels);
     copyPixels(image, {0, changed.y, image.width, changed.height}, source_, 0, changed.y);
     const CellArea redrawn = changedCells(area);
-    if (method_ == PixelMethod::Symbols && !redrawn.empty()) drawSymbols(redrawn);
+    if (symbolsMode_ && !redrawn.empty()) drawSymbols(redrawn);
     return redrawn;
 }
 
@@ -270,35 +266,6 @@ void GraphicsPainter::drawSymbols(CellArea area) {
 
 PixelRows GraphicsPainter::pictureRows() {
     return {scaled_.pixels.data(), pictureSize_.width, pictureSize_.height, scaled_.width};
-}
-
-std::string GraphicsPainter::pixelImage(CellArea area, int layer,
-                                        const std::vector<PlacedCell>& covers) {
-    const CellPixels cell = cellPixels();
-    const PixelArea pixels = pixelsOf(area, cell);
-    if (method_ == PixelMethod::Sixel) return sixelImage(scaled_, pixels);
-    const auto inside = [&](const PlacedCell& cover) {
-        return cover.row >= area.row && cover.row < area.row + area.rows &&
-               cover.column >= area.column && cover.column < area.column + area.columns;
-    };
-    if (std::none_of(covers.begin(), covers.end(), inside)) {
-        return kittyImage(scaled_, pixels, area.columns, area.rows, layer);
-    }
-    covered_.resize(pixels.width, pixels.height);
-    copyPixels(scaled_, pixels, covered_, 0, 0);
-    for (const PlacedCell& cover : covers) {
-        if (!inside(cover)) continue;
-        const std::uint32_t colour = pixelWord(cover.cell.background);
-        const int x0 = (cover.column - area.column) * cell.width;
-        for (int y = (cover.row - area.row) * cell.height;
-             y < (cover.row - area.row + 1) * cell.height; ++y) {
-            std::uint32_t* row =
-                covered_.pixels.data() + static_cast<std::size_t>(y) * covered_.width;
-            std::fill(row + x0, row + x0 + cell.width, colour);
-        }
-    }
-    return kittyImage(covered_, {0, 0, pixels.width, pixels.height}, area.columns, area.rows,
-                      layer);
 }
 
 }  // namespace kaleidra

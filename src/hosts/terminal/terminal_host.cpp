@@ -11,8 +11,10 @@
 #include "hosts/shared/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/capabilities.h"
+#include "hosts/terminal/escape_sequences.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/picture_screen.h"
 #include "hosts/terminal/terminal_front_end.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_overlay.h"
@@ -27,19 +29,35 @@ namespace {
 
 constexpr double kMinDrawIntervalS = 1.0 / 30.0;
 constexpr double kEscapeTimeoutS = 0.05;
-constexpr double kQueryTimeoutS = 0.1;
-constexpr int kNeededRows = 25;
-constexpr int kNeededColumns = 80;
+// Every terminal answers the device attributes, which end the wait at
+// once; a terminal just started (the program as its command) may take a
+// while to answer the first time.
+constexpr double kQueryTimeoutS = 2.0;
 constexpr int kInterruptedStatus = 130;
 constexpr int kHungUpStatus = 129;
 constexpr CellPixels kAssumedCell{10, 20};
-constexpr char kBeginUpdate[] = "\x1b[?2026h\x1b[?25l";
-constexpr char kEndUpdate[] = "\x1b[?2026l";
-constexpr char kClearScreen[] = "\x1b[0m\x1b[2J";
-constexpr char kDeleteKittyImages[] = "\x1b_Ga=d,d=A\x1b\\";
+// With pixel graphics, a text screen at least this much larger as a
+// picture than as one cell per character is drawn as the picture.
+constexpr double kEnlargedTextScreen = 1.5;
 
-std::string cursorTo(int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+// How a frame is drawn on this terminal.
+enum class Layout {
+    TextCells,       // text mode, one cell per character
+    TextPicture,     // text mode as a picture (pixel graphics, a terminal too small or large)
+    SymbolsPicture,  // block symbols and text over them
+    PixelPicture,    // sixel or kitty images and text over them
+};
+
+std::unique_ptr<PictureScreen> makePictureScreen(const TerminalCapabilities& capabilities) {
+    switch (capabilities.method) {
+        case PixelMethod::Sixel:
+            return std::make_unique<PictureScreen>(makeSixelProtocol(), capabilities.cell);
+        case PixelMethod::Kitty:
+            return std::make_unique<PictureScreen>(makeKittyProtocol(), capabilities.cell);
+        case PixelMethod::Symbols:
+            break;
+    }
+    return nullptr;
 }
 
 class TerminalHost : public Host {
@@ -48,7 +66,8 @@ public:
                  const std::string& earlyInput)
         : session_(std::move(session)),
           capabilities_(capabilities),
-          painter_(capabilities.method, capabilities.cell, capabilities.output.utf8),
+          painter_(capabilities.output.utf8),
+          pictures_(makePictureScreen(capabilities)),
           start_(std::chrono::steady_clock::now()) {
         size_ = session_->size();
         session_->setDeletesKittyImages(capabilities.method == PixelMethod::Kitty);
@@ -62,8 +81,10 @@ public:
     void present(const Frame& frame) override {
         kept_.keep(frame);
         haveFrame_ = true;
-        // The terminal shows the cursor itself; only blinking text turns.
-        blinks_ = hasBlinkingText(frame);
+        // The terminal shows the cursor itself; only blinking text turns,
+        // and the cursor in a picture of the text screen.
+        blinks_ =
+            layoutOf(frame) == Layout::TextPicture ? frameBlinks(frame) : hasBlinkingText(frame);
         drawPending_ = true;
         serviceScreen();
     }
@@ -120,6 +141,11 @@ private:
         } else if (decoder_.hasPending() && now() - lastByteS_ >= kEscapeTimeoutS) {
             decoder_.flush(keys);
         }
+        if (!keys.empty() && noteShown_) {
+            // The note on hidden rows has been seen: the row is the screen's again.
+            noteShown_ = false;
+            drawPending_ = true;
+        }
         for (const KeyEvent& key : keys) {
             if (isInterruptKey(key)) throw ProgramEnd(kInterruptedStatus, "Ctrl+C");
             if (isSuspendKey(key)) {
@@ -157,39 +183,85 @@ private:
         if (drawPending_ && now() >= lastDrawS_ + kMinDrawIntervalS) draw();
     }
 
+    double cellAspect() const {
+        const CellPixels cell = pictures_ ? capabilities_.cell : size_.cell;
+        return cell.width > 0 && cell.height > 0 ? static_cast<double>(cell.height) / cell.width
+                                                 : 2.0;
+    }
+
+    // Where a picture goes: as large as fits at 4:3.
+    Placement picturePlace() const {
+        const int rows = pictures_ ? pictures_->pictureRows(size_.rows) : size_.rows;
+        return fitPicture(rows, size_.columns, cellAspect());
+    }
+
+    Layout layoutOf(const Frame& frame) const {
+        if (!frame.isText) return pictures_ ? Layout::PixelPicture : Layout::SymbolsPicture;
+        if (!pictures_) return Layout::TextCells;
+        const bool fits = size_.rows >= frame.textRows && size_.columns >= frame.textColumns;
+        const bool enlarged = picturePlace().rows >= kEnlargedTextScreen * frame.textRows;
+        return fits && !enlarged ? Layout::TextCells : Layout::TextPicture;
+    }
+
     void draw() {
         drawPending_ = false;
         lastDrawS_ = now();
         const Frame& frame = kept_.frame;
-        out_ = kBeginUpdate;
-        const bool tooSmall = size_.rows < kNeededRows || size_.columns < kNeededColumns;
-        const bool pixelImage = !frame.isText && capabilities_.method != PixelMethod::Symbols;
-        if (clearPending_ || (imageShown_ && (tooSmall || !pixelImage))) {
-            if (capabilities_.method == PixelMethod::Kitty) out_ += kDeleteKittyImages;
-            out_ += kClearScreen;
+        const Layout layout = layoutOf(frame);
+        const bool picture = layout == Layout::TextPicture || layout == Layout::PixelPicture;
+        out_.clear();
+        if (clearPending_ || (pictures_ && pictures_->shown() && !picture)) {
+            if (pictures_) pictures_->appendRemove(out_);
+            appendEscape(out_, Escape::ResetAttributes);
+            appendEscape(out_, Escape::ClearScreen);
             clearPending_ = false;
-            imageShown_ = false;
             shown_ = CellGrid{};
         }
-        if (tooSmall) {
-            drawCells(tooSmallGrid(size_.rows, size_.columns, kNeededRows, kNeededColumns));
-        } else if (frame.isText) {
-            drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
-            drawCells(textScreenGrid(frame, drawnBlinkVisible_, size_.rows, size_.columns,
-                                     capabilities_.output.utf8));
-            if (frame.cursorVisible) {
-                const Placement place =
-                    centred(size_.rows, size_.columns, frame.textRows, frame.textColumns);
-                out_ += cursorTo(place.row + frame.cursorRow, place.column + frame.cursorColumn);
-                out_ += "\x1b[?25h";
+        if (picture && !pictures_->shown()) drawCells(CellGrid(size_.rows, size_.columns));
+        Cursor cursor;
+        switch (layout) {
+            case Layout::TextCells: {
+                drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
+                const TextWindow window =
+                    textWindow(frame, size_.rows, size_.columns, !hiddenRowsNoted_ || noteShown_);
+                drawCells(textScreenGrid(frame, drawnBlinkVisible_, size_.rows, size_.columns,
+                                         window, capabilities_.output.utf8));
+                noteShown_ = window.noted;
+                hiddenRowsNoted_ = hiddenRowsNoted_ || window.noted;
+                if (frame.cursorVisible) cursor = window.cursorAt(frame);
+                break;
             }
-        } else if (!pixelImage) {
-            drawSymbolPicture(frame);
-        } else {
-            drawImage(frame);
+            case Layout::TextPicture:
+                drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
+                renderFrame(frame, picture_, drawnBlinkVisible_, drawnBlinkVisible_);
+                pictures_->draw(picture_, picturePlace(), {}, size_.rows, size_.columns,
+                                capabilities_.output, out_);
+                break;
+            case Layout::SymbolsPicture:
+                drawSymbolPicture(frame);
+                break;
+            case Layout::PixelPicture: {
+                const Placement place = picturePlace();
+                renderFrame(frame, picture_);
+                pictures_->draw(
+                    picture_, place,
+                    textOverlay(frame, place, size_.rows, size_.columns, capabilities_.output.utf8),
+                    size_.rows, size_.columns, capabilities_.output, out_);
+                break;
+            }
         }
-        out_ += kEndUpdate;
-        session_->write(out_);
+        // Nothing is written while nothing changes.
+        if (out_.empty() && cursor == shownCursor_) return;
+        std::string update = escape(Escape::BeginUpdate);
+        appendEscape(update, Escape::HideCursor);
+        update += out_;
+        if (cursor.visible) {
+            appendEscape(update, Escape::CursorTo, {cursor.row + 1, cursor.column + 1});
+            appendEscape(update, Escape::ShowCursor);
+        }
+        appendEscape(update, Escape::EndUpdate);
+        shownCursor_ = cursor;
+        session_->write(update);
     }
 
     void drawCells(const CellGrid& grid) {
@@ -199,9 +271,7 @@ private:
 
     // The picture's cells and the text over them, written where they changed.
     void drawSymbolPicture(const Frame& frame) {
-        const double aspect =
-            size_.cell.width > 0 ? static_cast<double>(size_.cell.height) / size_.cell.width : 2.0;
-        const Placement place = fitPicture(size_.rows, size_.columns, aspect);
+        const Placement place = picturePlace();
         renderFrame(frame, picture_);
         painter_.update(picture_, place);
         if (screen_.rows != size_.rows || screen_.columns != size_.columns) {
@@ -221,115 +291,10 @@ private:
         drawCells(screen_);
     }
 
-    // The part of the image whose pixels changed, or that text over it left,
-    // then the text that it covered or that is new.
-    void drawImage(const Frame& frame) {
-        const CellPixels cell = capabilities_.cell;
-        const bool kitty = capabilities_.method == PixelMethod::Kitty;
-        // A sixel image reaching the last row would scroll the screen.
-        const int rows = kitty ? size_.rows : size_.rows - 1;
-        const Placement place =
-            fitPicture(rows, size_.columns, static_cast<double>(cell.height) / cell.width);
-        if (!imageShown_) {
-            drawCells(CellGrid(size_.rows, size_.columns));
-            painter_.forget();
-            overlayShown_.clear();
-            kittyLayers_ = 0;
-        }
-        renderFrame(frame, picture_);
-        CellArea redrawn = painter_.update(picture_, place);
-        std::vector<PlacedCell> overlay =
-            textOverlay(frame, place, size_.rows, size_.columns, capabilities_.output.utf8);
-        const auto inPicture = [&](const PlacedCell& text) {
-            return text.row >= place.row && text.row < place.row + place.rows &&
-                   text.column >= place.column && text.column < place.column + place.columns;
-        };
-        // Which text stands where, now and before, so that each cell is
-        // looked up once.
-        const auto cellsAt = [&](const std::vector<PlacedCell>& cells, std::vector<int>& at) {
-            at.assign(static_cast<std::size_t>(size_.rows * size_.columns), -1);
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                at[static_cast<std::size_t>(cells[i].row * size_.columns + cells[i].column)] =
-                    static_cast<int>(i);
-            }
-        };
-        cellsAt(overlay, overlayAt_);
-        cellsAt(overlayShown_, overlayShownAt_);
-        const auto indexOf = [&](const std::vector<int>& at, const PlacedCell& placed) {
-            return at[static_cast<std::size_t>(placed.row * size_.columns + placed.column)];
-        };
-        // Text that went away: the picture again beneath it, or a blank beside it.
-        std::vector<PlacedCell> text;
-        for (const PlacedCell& old : overlayShown_) {
-            if (indexOf(overlayAt_, old) >= 0) continue;
-            if (inPicture(old)) {
-                redrawn =
-                    unite(redrawn, CellArea{old.row - place.row, old.column - place.column, 1, 1});
-            } else {
-                text.push_back({old.row, old.column, ScreenCell{}});
-            }
-        }
-        // Kitty shows a picture through text over it: the cells of text are
-        // filled in the picture, those that come or change with it.
-        std::vector<PlacedCell> covers;
-        if (kitty) {
-            for (const PlacedCell& now : overlay) {
-                if (!inPicture(now)) continue;
-                const PlacedCell relative{now.row - place.row, now.column - place.column, now.cell};
-                covers.push_back(relative);
-                const int before = indexOf(overlayShownAt_, now);
-                if (before < 0 || !(overlayShown_[static_cast<std::size_t>(before)] == now)) {
-                    redrawn = unite(redrawn, CellArea{relative.row, relative.column, 1, 1});
-                }
-            }
-        }
-        int layer = kKittyLowestLayer;
-        if (kitty && !redrawn.empty()) {
-            // Kitty keeps every image placed: each part goes over the last
-            // one, and every so many the picture is replaced whole.
-            const bool whole = redrawn == CellArea{0, 0, place.rows, place.columns};
-            if (whole || kittyLayers_ >= kKittyLayers) {
-                redrawn = CellArea{0, 0, place.rows, place.columns};
-                out_ += kDeleteKittyImages;
-                kittyLayers_ = 0;
-            }
-            layer = kKittyLowestLayer + kittyLayers_++;
-        }
-        if (!redrawn.empty()) {
-            out_ += cursorTo(place.row + redrawn.row, place.column + redrawn.column);
-            out_ += painter_.pixelImage(redrawn, layer, covers);
-        }
-        // A sixel image's last band reaches into the row below it.
-        const int reach = kitty ? 0 : 1;
-        const auto inRedrawn = [&](const PlacedCell& placed) {
-            const int row = placed.row - place.row, column = placed.column - place.column;
-            return !redrawn.empty() && row >= redrawn.row &&
-                   row < redrawn.row + redrawn.rows + reach && column >= redrawn.column &&
-                   column < redrawn.column + redrawn.columns;
-        };
-        for (const PlacedCell& now : overlay) {
-            const int before = indexOf(overlayShownAt_, now);
-            const bool shownBefore =
-                before >= 0 && overlayShown_[static_cast<std::size_t>(before)] == now;
-            if (!shownBefore || (!kitty && inRedrawn(now))) text.push_back(now);
-        }
-        appendCells(text, capabilities_.output, out_);
-        overlayShown_ = std::move(overlay);
-        imageShown_ = true;
-    }
-
-    static CellArea unite(CellArea a, CellArea b) {
-        if (a.empty()) return b;
-        if (b.empty()) return a;
-        const int top = std::min(a.row, b.row), left = std::min(a.column, b.column);
-        const int bottom = std::max(a.row + a.rows, b.row + b.rows);
-        const int right = std::max(a.column + a.columns, b.column + b.columns);
-        return {top, left, bottom - top, right - left};
-    }
-
     std::unique_ptr<TerminalSession> session_;
     TerminalCapabilities capabilities_;
-    GraphicsPainter painter_;
+    GraphicsPainter painter_;                  // block symbols
+    std::unique_ptr<PictureScreen> pictures_;  // sixel or kitty; null for block symbols
     std::chrono::steady_clock::time_point start_;
     TerminalSize size_;
     KeyDecoder decoder_;
@@ -343,14 +308,13 @@ private:
     bool drawPending_ = false;
     bool drawnBlinkVisible_ = true;
     double lastDrawS_ = -kForever;
-    std::string out_;                       // what one draw writes, its buffer kept
-    CellGrid shown_;                        // what the terminal shows, as cells
-    CellGrid screen_;                       // the next screen of a symbols picture, its buffer kept
-    bool clearPending_ = false;             // the next draw starts on a cleared screen
-    bool imageShown_ = false;               // a sixel or kitty image is on the screen
-    std::vector<PlacedCell> overlayShown_;  // the text written over it
-    int kittyLayers_ = 0;                   // kitty images placed since the last whole one
-    std::vector<int> overlayAt_, overlayShownAt_;  // per cell: its text's index, or -1
+    std::string out_;               // what one draw changes, its buffer kept
+    CellGrid shown_;                // what the terminal shows, as cells
+    Cursor shownCursor_;            // ... and where its cursor shows
+    CellGrid screen_;               // the next screen of a symbols picture, its buffer kept
+    bool clearPending_ = false;     // the next draw starts on a cleared screen
+    bool hiddenRowsNoted_ = false;  // the note on hidden rows was shown (once a run)
+    bool noteShown_ = false;        // ... and is on the screen now
 };
 
 // Asks the terminal what it can do, waiting a moment at most for answers.

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "hosts/signals/ending_signals.h"
+#include "hosts/terminal/escape_sequences.h"
 
 namespace kaleidra {
 
@@ -35,14 +37,38 @@ constexpr std::array kMoreEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2,   SIGPIPE,
 constexpr std::array kOwnSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 std::array<struct sigaction, kOwnSignals.size()> gOldOwnActions{};
 
-// ST first ends any image or string the program was in the middle of writing.
-// The alternate screen is cleared before it is left: a terminal resized
-// meanwhile may otherwise show its rows beyond the old size on the main screen.
-constexpr char kRestoreSequence[] =
-    "\x1b\\\x1b[?2026l\x1b[0m\x1b[2J\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1049l\x1b[?"
-    "25h";
-constexpr char kDeleteKittyImages[] = "\x1b_Ga=d,d=A\x1b\\";
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// What the handlers write, made before any of them can run: they may not
+// allocate.
+struct Bytes {
+    std::array<char, 192> bytes{};
+    std::size_t length = 0;
+
+    void set(std::initializer_list<Escape> escapes) {
+        length = 0;
+        for (const Escape part : escapes) {
+            const std::string_view text = escapeBytes(part);
+            std::copy(text.begin(), text.end(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            length += text.size();
+        }
+    }
+};
+Bytes gEnter, gLeave, gInterruptedWrite, gDeleteKittyImages;
+// Set while a write is under way: a handler that leaves the terminal then
+// first ends the image or update it cut short.
+volatile sig_atomic_t gWriting = 0;
+
+void prepareSequences() {
+    gEnter.set({Escape::EnterAlternateScreen, Escape::HideCursor, Escape::ResetAttributes,
+                Escape::ClearScreen});
+    // The alternate screen is cleared before it is left: a terminal resized
+    // meanwhile may otherwise show its rows beyond the old size on the main
+    // screen.
+    gLeave.set({Escape::ResetAttributes, Escape::ClearScreen, Escape::MouseReportsOff,
+                Escape::LeaveAlternateScreen, Escape::ShowCursor});
+    gInterruptedWrite.set({Escape::StringTerminator, Escape::EndUpdate});
+    gDeleteKittyImages.set({Escape::KittyDeleteImages});
+}
 
 void writeRaw(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -65,15 +91,18 @@ void wake() {
 
 // Async-signal-safe, as everything the handlers call: write(2), tcsetattr,
 // sigaction, raise, kill.
+void writeRaw(const Bytes& sequence) { writeRaw(sequence.bytes.data(), sequence.length); }
+
 void leaveTerminal() {
-    if (gDeletesKittyImages) writeRaw(kDeleteKittyImages, sizeof kDeleteKittyImages - 1);
-    writeRaw(kRestoreSequence, sizeof kRestoreSequence - 1);
+    if (gWriting) writeRaw(gInterruptedWrite);
+    if (gDeletesKittyImages) writeRaw(gDeleteKittyImages);
+    writeRaw(gLeave);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedModes);
 }
 
 void enterTerminal() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gRawModes);
-    writeRaw(kEnterSequence, sizeof kEnterSequence - 1);
+    writeRaw(gEnter);
 }
 
 void restoreTerminal() {
@@ -178,6 +207,7 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::open() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     gRawModes = raw;
+    prepareSequences();
     gResized = 0;
     gDeletesKittyImages = 0;
     gOwnsTerminal = 1;
@@ -191,7 +221,7 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::open() {
         gWakePipe[0] = gWakePipe[1] = -1;
         return error;
     }
-    writeRaw(kEnterSequence, sizeof kEnterSequence - 1);
+    writeRaw(gEnter);
     return std::unique_ptr<TerminalSession>(new TerminalSession());
 }
 
@@ -215,7 +245,9 @@ void TerminalSession::restore() {
 
 void TerminalSession::write(std::string_view bytes) {
     if (restored_) return;
+    gWriting = 1;
     writeRaw(bytes.data(), bytes.size());
+    gWriting = 0;
 }
 
 std::string TerminalSession::readAvailable() {

@@ -30,7 +30,7 @@ TEST(TerminalPicture, EveryCellShowsItsFramePixelsColour) {
     }
     Image picture;
     renderFrame(frame, picture);
-    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{}, true);
+    GraphicsPainter painter(true);
     // Larger, then smaller: the second is scaled into the buffer kept from
     // the first.
     for (const int cellsPerPixel : {2, 1}) {
@@ -69,7 +69,7 @@ TEST(TerminalPicture, UpdatesDrawWhatAWholeDrawingWould) {
     frame.pixels = indices.data();
     for (int i = 0; i < 16; ++i) frame.palette[i] = standardColour(i);
     const Placement place{0, 0, 25, 67};
-    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{}, true);
+    GraphicsPainter painter(true);
     Image picture;
     renderFrame(frame, picture);
     painter.update(picture, place);
@@ -91,7 +91,7 @@ TEST(TerminalPicture, UpdatesDrawWhatAWholeDrawingWould) {
         const CellGrid before = painter.symbols();
         renderFrame(frame, picture);
         const CellArea changed = painter.update(picture, place);
-        GraphicsPainter whole(PixelMethod::Symbols, CellPixels{}, true);
+        GraphicsPainter whole(true);
         whole.update(picture, place);
         const CellGrid& now = painter.symbols();
         ASSERT_EQ(now.cells.size(), whole.symbols().cells.size());

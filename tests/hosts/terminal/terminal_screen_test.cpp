@@ -153,12 +153,59 @@ TEST(TerminalTextScreen, CentredInALargerTerminal) {
     EXPECT_EQ(grid.at(0, 0), ScreenCell{});
 }
 
-TEST(TerminalTextScreen, TooSmallSaysWhatIsNeeded) {
-    const CellGrid grid = tooSmallGrid(20, 60, 25, 80);
-    std::string text;
-    for (const ScreenCell& cell : grid.cells) text += static_cast<char>(cell.glyph);
-    EXPECT_NE(text.find("at least 80x25"), std::string::npos);
-    EXPECT_NE(text.find("This one is 60x20"), std::string::npos);
+struct WindowCase {
+    const char* name;
+    int rows, columns;
+    std::vector<int> blankRows;  // the others have a letter in every cell
+    int cursorRow, cursorColumn;
+    int expectedTop, expectedCursorRow, expectedCursorColumn, expectedFirstColumn;
+    bool expectedNote;
+};
+
+// A terminal smaller than the screen shows the rows that matter: blanks go
+// first, then the rows farthest from the cursor's, which always shows; a
+// note says once that something is hidden.
+TEST(TerminalTextScreen, SmallTerminalShowsTheRowsThatMatter) {
+    const WindowCase cases[] = {
+        // The menu at 80x24: one of its blank rows goes, the bottom one.
+        {"menu at 80x24", 24, 80, {1, 20, 21, 23, 24}, 22, 35, 0, 22, 35, 0, false},
+        // tmux in an 80x25 terminal, 80x24 for the program, a full screen.
+        {"full screen at 80x24", 24, 80, {}, 22, 35, 0, 20, 35, 0, true},
+        {"full screen at 80x10", 10, 80, {}, 3, 0, 0, 3, 0, 0, true},
+        {"cursor at the bottom", 10, 80, {}, 24, 5, 0, 8, 5, 0, true},
+        {"narrow", 25, 60, {}, 22, 70, 0, 21, 59, 11, true},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScreen screen;
+        for (int row = 0; row < 25; ++row) {
+            if (std::find(c.blankRows.begin(), c.blankRows.end(), row) != c.blankRows.end())
+                continue;
+            for (int column = 0; column < 80; ++column)
+                screen.at(row, column) = TextCell{static_cast<std::uint8_t>('A' + row), 0x07};
+        }
+        screen.frame.cursorVisible = true;
+        screen.frame.cursorRow = c.cursorRow;
+        screen.frame.cursorColumn = c.cursorColumn;
+        const TextWindow window = textWindow(screen.frame, c.rows, c.columns, true);
+        EXPECT_EQ(window.top, c.expectedTop);
+        EXPECT_EQ(window.noted, c.expectedNote);
+        EXPECT_EQ(window.firstColumn, c.expectedFirstColumn);
+        EXPECT_EQ(window.cursorAt(screen.frame),
+                  (Cursor{true, c.expectedCursorRow, c.expectedCursorColumn}));
+        const CellGrid grid = textScreenGrid(screen.frame, true, c.rows, c.columns, window, true);
+        // The cursor's row is on the screen, and every row shown in order.
+        EXPECT_EQ(grid.at(c.expectedCursorRow, 0).glyph, static_cast<char32_t>('A' + c.cursorRow));
+        for (std::size_t i = 1; i < window.rows.size(); ++i)
+            EXPECT_LT(window.rows[i - 1], window.rows[i]);
+        EXPECT_EQ(static_cast<int>(window.rows.size()), c.rows - (c.expectedNote ? 1 : 0));
+        std::string last;
+        for (int column = 0; column < c.columns; ++column)
+            last += static_cast<char>(grid.at(c.rows - 1, column).glyph);
+        EXPECT_EQ(last.find("80x25") != std::string::npos, c.expectedNote) << last;
+        // Once seen, the note's row is the screen's again.
+        EXPECT_FALSE(textWindow(screen.frame, c.rows, c.columns, false).noted);
+    }
 }
 
 struct FitCase {
@@ -204,7 +251,7 @@ TEST(TerminalGraphics, SymbolsKeepExactColours) {
     for (int y = 8; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) image.pixels[y * 16 + x] = pixelWord(magenta);
     }
-    GraphicsPainter painter(PixelMethod::Symbols, CellPixels{}, true);
+    GraphicsPainter painter(true);
     painter.update(image, Placement{0, 0, 1, 2});
     for (const ScreenCell& cell : painter.symbols().cells) {
         const bool upperHalfCyan =

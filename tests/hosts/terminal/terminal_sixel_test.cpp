@@ -9,11 +9,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/terminal/graphics_picture.h"
+#include "hosts/terminal/kitty_protocol.h"
+#include "hosts/terminal/pixel_protocol.h"
+#include "hosts/terminal/sixel_protocol.h"
 #include "render/frame_image.h"
 #include "support/harness.h"
+#include "support/kitty_decoder.h"
 #include "support/sixel_decoder.h"
 
 namespace kaleidra {
@@ -91,68 +97,25 @@ TEST(TerminalSixel, DecodesToTheFrameScaledAtEveryWidthModFour) {
             std::fill(expected.pixels.begin() + size.width * size.height, expected.pixels.end(),
                       pixelWord(Rgb{}));
 
-            GraphicsPainter painter(PixelMethod::Sixel, kCell, true);
+            GraphicsPainter painter(kCell);
             const CellArea all = painter.update(frame, place);
             EXPECT_EQ(all, (CellArea{0, 0, kRows, columns}));
-            EXPECT_EQ(differenceFrom(decodeSixel(painter.pixelImage(all)), expected,
-                                     {0, 0, size.width, size.height}),
-                      "");
+            const PixelArea whole{0, 0, size.width, size.height};
+            EXPECT_EQ(
+                differenceFrom(decodeSixel(sixelImage(painter.scaled(), whole)), expected, whole),
+                "");
             // An odd part: 9 cells of 7 pixels, 4 rows of 13.
-            const CellArea part{3, 5, 4, 9};
-            EXPECT_EQ(differenceFrom(
-                          decodeSixel(painter.pixelImage(part)), expected,
-                          {5 * kCell.width, 3 * kCell.height, 9 * kCell.width, 4 * kCell.height}),
-                      "");
+            const PixelArea part{5 * kCell.width, 3 * kCell.height, 9 * kCell.width,
+                                 4 * kCell.height};
+            EXPECT_EQ(
+                differenceFrom(decodeSixel(sixelImage(painter.scaled(), part)), expected, part),
+                "");
         }
     }
 }
 
-// A kitty image: its chunks joined and decoded give the area's pixels
-// exactly, with its size in pixels and cells and the placement under text.
-struct KittyImage {
-    std::string error;
-    std::string keys;  // the first chunk's control data
-    std::string rgb;
-};
-
-KittyImage decodeKitty(const std::string& stream) {
-    KittyImage image;
-    std::string base64;
-    for (std::size_t at = 0; at < stream.size();) {
-        if (stream.compare(at, 3, "\x1b_G") != 0) {
-            image.error = "not a kitty graphics sequence at " + std::to_string(at);
-            return image;
-        }
-        const std::size_t semicolon = stream.find(';', at);
-        const std::size_t end = stream.find("\x1b\\", at);
-        if (semicolon == std::string::npos || end == std::string::npos || semicolon > end) {
-            image.error = "an unterminated chunk";
-            return image;
-        }
-        const std::string keys = stream.substr(at + 3, semicolon - at - 3);
-        if (image.keys.empty()) image.keys = keys;
-        base64 += stream.substr(semicolon + 1, end - semicolon - 1);
-        const bool last = keys.ends_with("m=0");
-        at = end + 2;
-        if (last != (at == stream.size())) {
-            image.error = "m=0 not on the last chunk";
-            return image;
-        }
-    }
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : base64) {
-        if (c == '=') break;
-        bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
-        if ((count += 6) >= 8) {
-            count -= 8;
-            image.rgb += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return image;
-}
-
+// A kitty image decodes to the area's pixels exactly, compressed, with its
+// size in pixels and cells, placed under text without moving the cursor.
 TEST(TerminalKitty, DecodesToTheFrameScaled) {
     testing::RunSetup setup("{idle}12{Enter}{wait 2}{shot f}{Esc}");
     setup.speed = 1;
@@ -160,53 +123,56 @@ TEST(TerminalKitty, DecodesToTheFrameScaled) {
     Image frame;
     renderFrame(run.capture("f").view(), frame);
     constexpr CellPixels kCell{9, 18};
-    // 41 columns of 9 pixels: 369, three bytes a pixel, base64 in 4096-byte chunks.
-    const Placement place{0, 0, 20, 41};
-    GraphicsPainter painter(PixelMethod::Kitty, kCell, true);
+    // 41 columns of 9 pixels: 369, three bytes a pixel.
+    const Placement place{2, 3, 20, 41};
+    GraphicsPainter painter(kCell);
     painter.update(frame, place);
     Image expected;
     expected.resize(41 * kCell.width, 20 * kCell.height);
     scaleNearest(frame, expected.rows(), {0, 0, expected.width, expected.height});
-    for (const CellArea area : {CellArea{0, 0, 20, 41}, CellArea{3, 5, 4, 9}}) {
-        const KittyImage image = decodeKitty(painter.pixelImage(area, -7));
+    const std::unique_ptr<PixelProtocol> kitty = makeKittyProtocol();
+    const CellPicture picture{painter.scaled(), kCell, place};
+    const Rgb blue{0, 0, 170};
+    const std::vector<PlacedCell> covers = {{4, 6, ScreenCell{U'x', Rgb{}, blue}}};
+    struct Case {
+        CellArea area;
+        std::vector<PlacedCell> covers;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 20, 41}, {}}, Case{{3, 5, 4, 9}, {}}, Case{{3, 5, 4, 9}, covers}}) {
+        std::string out;
+        kitty->appendImage(picture, c.area, c.covers, out);
+        // The whole picture first removes the parts placed before it.
+        const bool whole = c.area.rows == 20;
+        const std::string cursor = "\x1b[" + std::to_string(place.row + c.area.row + 1) + ";" +
+                                   std::to_string(place.column + c.area.column + 1) + "H";
+        const std::string opening = (whole ? "\x1b_Ga=d,d=A\x1b\\" : "") + cursor;
+        ASSERT_TRUE(out.starts_with(opening)) << out.substr(0, 40);
+        const testing::KittyPicture image = testing::decodeKitty(out, opening.size());
         ASSERT_EQ(image.error, "");
-        const int width = area.columns * kCell.width, height = area.rows * kCell.height;
-        EXPECT_EQ(image.keys,
-                  "a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
-                      ",c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) +
-                      ",z=-7,q=2,m=" + (width * height * 3 > 3072 ? "1" : "0"));
-        ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(width * height * 3));
+        EXPECT_EQ(image.end, out.size());
+        const int width = c.area.columns * kCell.width, height = c.area.rows * kCell.height;
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
+        EXPECT_EQ(image.key("c"), c.area.columns);
+        EXPECT_EQ(image.key("r"), c.area.rows);
+        EXPECT_EQ(image.keys.at("a"), "T");
+        EXPECT_EQ(image.keys.at("o"), "z");
+        EXPECT_EQ(image.keys.at("C"), "1");  // the cursor stays: no scrolling at the bottom
+        EXPECT_EQ(image.keys.at("q"), "2");
+        EXPECT_LT(image.key("z"), -(1 << 30) + kKittyLayers);
         long wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const Rgb want =
-                    rgbOf(expected.at(area.column * kCell.width + x, area.row * kCell.height + y));
-                const std::size_t at = static_cast<std::size_t>(y * width + x) * 3;
-                wrong += Rgb{static_cast<std::uint8_t>(image.rgb[at]),
-                             static_cast<std::uint8_t>(image.rgb[at + 1]),
-                             static_cast<std::uint8_t>(image.rgb[at + 2])} != want;
+                const bool under =
+                    !c.covers.empty() && y / kCell.height == 1 && x / kCell.width == 1;
+                const std::uint32_t want = under ? pixelWord(blue)
+                                                 : expected.at(c.area.column * kCell.width + x,
+                                                               c.area.row * kCell.height + y);
+                wrong += image.at(x, y) != want;
             }
         }
         EXPECT_EQ(wrong, 0);
-    }
-    // Kitty draws text over a picture without hiding it: the picture's cells
-    // under text come in the text's background.
-    const Rgb blue{0, 0, 170};
-    const std::vector<PlacedCell> covers = {{4, 6, ScreenCell{U'x', Rgb{}, blue}}};
-    const KittyImage covered = decodeKitty(painter.pixelImage({3, 5, 4, 9}, -7, covers));
-    ASSERT_EQ(covered.error, "");
-    const int width = 9 * kCell.width;
-    for (int y = 0; y < 4 * kCell.height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool under = y / kCell.height == 1 && x / kCell.width == 1;
-            const std::size_t at = static_cast<std::size_t>(y * width + x) * 3;
-            const Rgb got{static_cast<std::uint8_t>(covered.rgb[at]),
-                          static_cast<std::uint8_t>(covered.rgb[at + 1]),
-                          static_cast<std::uint8_t>(covered.rgb[at + 2])};
-            const Rgb want =
-                under ? blue : rgbOf(expected.at(5 * kCell.width + x, 3 * kCell.height + y));
-            ASSERT_EQ(got, want) << x << "," << y;
-        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/terminal/pixel_image.h"
+#include "hosts/terminal/sixel_protocol.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/terminal/escape_sequences.h"
+#include "hosts/terminal/pixel_protocol.h"
+
 namespace kaleidra {
 
 namespace {
 
 constexpr int kBand = 6;
 constexpr std::size_t kRegisters = 256;
-constexpr std::size_t kKittyChunk = 4096;  // base64 bytes in one escape sequence
 
 int percentOf(std::uint8_t channel) { return (channel * 100 + 127) / 255; }
 
@@ -81,12 +83,12 @@ std::string sixelImage(const Image& picture, PixelArea area) {
                 static_cast<std::uint8_t>(registers.of(row[x]));
         }
     }
-    std::string out =
-        "\x1bP0;1;0q\"1;1;" + std::to_string(area.width) + ';' + std::to_string(height);
+    std::string out = escape(Escape::SixelStart, {area.width, height});
     for (std::size_t i = 0; i < registers.words().size(); ++i) {
         const Rgb colour = rgbOf(registers.words()[i]);
-        out += '#' + std::to_string(i) + ";2;" + std::to_string(percentOf(colour.r)) + ';' +
-               std::to_string(percentOf(colour.g)) + ';' + std::to_string(percentOf(colour.b));
+        appendEscape(
+            out, Escape::SixelColour,
+            {static_cast<int>(i), percentOf(colour.r), percentOf(colour.g), percentOf(colour.b)});
     }
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(area.width) * kRegisters);
     std::vector<int> used;
@@ -124,49 +126,34 @@ std::string sixelImage(const Image& picture, PixelArea area) {
         }
         out += '-';
     }
-    out += "\x1b\\";
+    appendEscape(out, Escape::SixelEnd);
     return out;
 }
 
-std::string kittyImage(const Image& picture, PixelArea area, int columns, int rows, int layer) {
-    static constexpr char kBase64[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string rgb;
-    rgb.reserve(static_cast<std::size_t>(area.width) * area.height * 3);
-    for (int y = 0; y < area.height; ++y) {
-        const std::uint32_t* row =
-            picture.pixels.data() + static_cast<std::size_t>(area.y + y) * picture.width + area.x;
-        for (int x = 0; x < area.width; ++x) {
-            const Rgb colour = rgbOf(row[x]);
-            rgb += static_cast<char>(colour.r);
-            rgb += static_cast<char>(colour.g);
-            rgb += static_cast<char>(colour.b);
-        }
+namespace {
+
+class SixelProtocol : public PixelProtocol {
+public:
+    // A sixel image reaching the last row would scroll the screen.
+    int pictureRows(int rows) const override { return std::max(rows - 1, 1); }
+    bool showsThroughText() const override { return false; }
+    // The last band of six rows may reach into the row below.
+    int rowsReachedBelow() const override { return 1; }
+
+    void appendImage(const CellPicture& picture, CellArea area, const std::vector<PlacedCell>&,
+                     std::string& out) override {
+        appendEscape(out, Escape::CursorTo,
+                     {picture.place.row + area.row + 1, picture.place.column + area.column + 1});
+        out += sixelImage(picture.pixels,
+                          {area.column * picture.cell.width, area.row * picture.cell.height,
+                           area.columns * picture.cell.width, area.rows * picture.cell.height});
     }
-    std::string encoded;
-    encoded.reserve((rgb.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        const std::size_t left = std::min<std::size_t>(3, rgb.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < left ? static_cast<std::uint8_t>(rgb[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            encoded += k <= left ? kBase64[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    std::string out;
-    for (std::size_t at = 0; at < encoded.size() || at == 0; at += kKittyChunk) {
-        const bool last = at + kKittyChunk >= encoded.size();
-        out += "\x1b_G";
-        if (at == 0) {
-            out += "a=T,f=24,s=" + std::to_string(area.width) +
-                   ",v=" + std::to_string(area.height) + ",c=" + std::to_string(columns) +
-                   ",r=" + std::to_string(rows) + ",z=" + std::to_string(layer) + ",q=2,";
-        }
-        out += last ? "m=0;" : "m=1;";
-        out.append(encoded, at, kKittyChunk);
-        out += "\x1b\\";
-    }
-    return out;
-}
+    // Sixel pixels are cells' contents: clearing the screen removes them.
+    void appendRemoveAll(std::string&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<PixelProtocol> makeSixelProtocol() { return std::make_unique<SixelProtocol>(); }
 
 }  // namespace kaleidra
