@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -29,6 +31,14 @@ std::vector<std::string> sectionOf(const std::string& text, const std::string& t
         }
     }
     return lines;
+}
+
+// Appends where GCC 12's optimised build misreads `"..." + string` as
+// overlapping copies.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) text.append(part);
+    return text;
 }
 
 TEST(HelpText, EveryOptionOnALineOfItsOwn) {
@@ -69,13 +79,14 @@ TEST(HelpText, EveryFrontEndFromTheRegistry) {
     std::string choices = "auto";
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const FrontEnd& row = frontEnds()[i];
-        EXPECT_TRUE(listed[i].starts_with("  " + std::string(row.name) + " ")) << listed[i];
+        EXPECT_EQ(listed[i].substr(0, row.name.size() + 3), joined({"  ", row.name, " "}))
+            << listed[i];
         EXPECT_NE(listed[i].find(row.summary), std::string::npos) << listed[i];
         EXPECT_EQ(listed[i].ends_with("(not in this build)"), !row.built()) << listed[i];
         EXPECT_LE(listed[i].size(), 80u) << listed[i];
-        choices += "|" + std::string(row.name);
+        choices = joined({choices, "|", row.name});
     }
-    EXPECT_NE(usageText().find("[--frontend " + choices + "]"), std::string::npos);
+    EXPECT_NE(usageText().find(joined({"[--frontend ", choices, "]"})), std::string::npos);
     const Result<Options> wrong = parseCommandLine({"--frontend", "nope"});
     ASSERT_FALSE(wrong);
     EXPECT_NE(wrong.error().message.find(frontEndChoices(", ", " or ")), std::string::npos);

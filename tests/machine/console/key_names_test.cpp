@@ -22,6 +22,15 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// Appends where GCC 12's optimised build misreads `"{" + string` as
+// overlapping copies.
+std::string braced(const std::string& name) {
+    std::string text = "{";
+    text += name;
+    text += '}';
+    return text;
+}
+
 TEST(KeyNames, EveryNameIsUniqueAndScriptsTypeItsKey) {
     std::set<std::string> scriptNames;
     std::set<std::pair<int, int>> keys;
@@ -30,9 +39,9 @@ TEST(KeyNames, EveryNameIsUniqueAndScriptsTypeItsKey) {
         EXPECT_TRUE(keys.insert({named.key.character, named.key.scanCode}).second)
             << named.scriptName;
         EXPECT_EQ(scriptNameOf(named.key), named.scriptName);
+        const std::string name(named.scriptName);
         for (const std::string& spelling :
-             {"{" + std::string(named.scriptName) + "}", "{" + lower(named.scriptName) + "}",
-              "{Shift+" + std::string(named.scriptName) + "}"}) {
+             {braced(name), braced(lower(name)), braced("Shift+" + name)}) {
             const auto script = parseKeyScript(spelling);
             ASSERT_TRUE(script) << spelling;
             ASSERT_EQ(script->items.size(), 1u) << spelling;
