@@ -19,6 +19,12 @@ struct CellPixels {
     int height = 0;
 };
 
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+    CellPixels cell;  // from the kernel; 0 when the terminal does not say
+};
+
 struct TerminalCapabilities {
     CellOutput output;
     PixelMethod method = PixelMethod::Symbols;

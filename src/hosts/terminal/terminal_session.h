@@ -12,12 +12,6 @@
 
 namespace kaleidra {
 
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-    CellPixels cell;  // from the kernel; 0 when the terminal does not say
-};
-
 enum class InputState {
     Quiet,   // the wait timed out or a signal woke it
     Ready,   // bytes can be read
