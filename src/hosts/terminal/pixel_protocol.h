@@ -58,7 +58,7 @@ public:
     virtual void appendRemoveAll(std::string& out) = 0;
 };
 
-std::unique_ptr<PixelProtocol> makeSixelProtocol();
+std::unique_ptr<PixelProtocol> makeSixelProtocol(CellPixels cell);
 std::unique_ptr<PixelProtocol> makeKittyProtocol();
 
 }  // namespace kaleidra

@@ -134,8 +134,15 @@ namespace {
 
 class SixelProtocol : public PixelProtocol {
 public:
-    // A sixel image reaching the last row would scroll the screen.
-    int pictureRows(int rows) const override { return std::max(rows - 1, 1); }
+    explicit SixelProtocol(CellPixels cell) : cell_(cell) {}
+
+    // The terminal moves the cursor to the row below an image, and scrolls
+    // the screen when that is past the last: no image may reach the last
+    // row, the six-row band that may reach below the picture included.
+    int pictureRows(int rows) const override {
+        const int reach = cell_.height % kBand == 0 ? 0 : 1;
+        return std::max(rows - 1 - reach, 1);
+    }
     bool showsThroughText() const override { return false; }
     // The last band of six rows may reach into the row below.
     int rowsReachedBelow() const override { return 1; }
@@ -150,10 +157,15 @@ public:
     }
     // Sixel pixels are cells' contents: clearing the screen removes them.
     void appendRemoveAll(std::string&) override {}
+
+private:
+    CellPixels cell_;
 };
 
 }  // namespace
 
-std::unique_ptr<PixelProtocol> makeSixelProtocol() { return std::make_unique<SixelProtocol>(); }
+std::unique_ptr<PixelProtocol> makeSixelProtocol(CellPixels cell) {
+    return std::make_unique<SixelProtocol>(cell);
+}
 
 }  // namespace kaleidra

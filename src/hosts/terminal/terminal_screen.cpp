@@ -18,7 +18,8 @@ constexpr double kEnlargedTextScreen = 1.5;
 std::unique_ptr<PictureScreen> makePictureScreen(const TerminalCapabilities& capabilities) {
     switch (capabilities.method) {
         case PixelMethod::Sixel:
-            return std::make_unique<PictureScreen>(makeSixelProtocol(), capabilities.cell);
+            return std::make_unique<PictureScreen>(makeSixelProtocol(capabilities.cell),
+                                                   capabilities.cell);
         case PixelMethod::Kitty:
             return std::make_unique<PictureScreen>(makeKittyProtocol(), capabilities.cell);
         case PixelMethod::Symbols:

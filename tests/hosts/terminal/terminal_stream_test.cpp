@@ -59,6 +59,10 @@ public:
                 const testing::SixelPicture sixel =
                     testing::decodeSixel(std::string_view(bytes).substr(at, end + 2 - at));
                 if (!sixel.error.empty()) return fail(sixel.error);
+                // The cursor goes to the row below an image: below the last
+                // row, the screen scrolls.
+                if (row_ * cell_.height + sixel.height > (size_.rows - 1) * cell_.height)
+                    return fail("a sixel image reaches the last row");
                 paintSixel(sixel);
                 ++sixels;
                 at = end + 2;
@@ -245,11 +249,12 @@ TEST(TerminalStream, EveryChangeReachesTheScreenWhateverIsSkipped) {
     for (const PixelMethod method : {PixelMethod::Sixel, PixelMethod::Kitty}) {
         std::set<int> remainders;
         // The picture's width follows the rows: 413, 434, 448, 469 and 483
-        // pixels (kitty; sixel leaves a row out).
+        // pixels (kitty; sixel leaves two rows out, so that no band of
+        // six reaches the last).
         for (int rows = 24; rows < 29; ++rows) {
             const TerminalSize size{rows, 100, kCell};
             const Placement place =
-                fitPicture(method == PixelMethod::Sixel ? size.rows - 1 : size.rows, size.columns,
+                fitPicture(method == PixelMethod::Sixel ? size.rows - 2 : size.rows, size.columns,
                            static_cast<double>(kCell.height) / kCell.width);
             remainders.insert(place.columns * kCell.width % 4);
             SCOPED_TRACE((method == PixelMethod::Sixel ? "sixel, " : "kitty, ") +
