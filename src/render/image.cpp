@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/changed_bands.h"
+
 namespace kaleidra {
 
 namespace {
@@ -56,66 +58,26 @@ PixelArea scaledArea(PixelArea sourcePart, PixelSize source, PixelSize target) {
 
 namespace {
 
-bool rowDiffers(const Image& before, const Image& after, int y) {
-    const std::size_t width = static_cast<std::size_t>(after.width);
-    return std::memcmp(before.pixels.data() + y * width, after.pixels.data() + y * width,
-                       sizeof(std::uint32_t) * width) != 0;
-}
-
-// The columns from the first to the last changed one in rows [top, bottom).
-PixelArea bandArea(const Image& before, const Image& after, int top, int bottom) {
-    const std::size_t width = static_cast<std::size_t>(after.width);
-    int left = after.width;
-    int right = 0;
-    for (int y = top; y < bottom; ++y) {
-        const std::uint32_t* a = before.pixels.data() + y * width;
-        const std::uint32_t* b = after.pixels.data() + y * width;
-        int x = 0;
-        while (x < left && a[x] == b[x]) ++x;
-        left = std::min(left, x);
-        int end = after.width;
-        while (end > right && a[end - 1] == b[end - 1]) --end;
-        right = std::max(right, end);
-    }
-    if (right <= left) return {};
-    return {left, top, right - left, bottom - top};
+PictureRows<std::uint32_t> rowsOf(const Image& image) {
+    return {image.pixels.data(), image.width, image.height};
 }
 
 }  // namespace
 
 std::vector<PixelArea> changedAreas(const Image& before, const Image& after, int joinRows) {
     assert(before.width == after.width && before.height == after.height);
-    std::vector<PixelArea> areas;
-    int y = 0;
-    while (y < after.height) {
-        while (y < after.height && !rowDiffers(before, after, y)) ++y;
-        if (y == after.height) break;
-        const int top = y;
-        int bottom = y + 1;  // past the last changed row of the band
-        for (int gap = 0; y + 1 < after.height && gap < joinRows;) {
-            ++y;
-            if (rowDiffers(before, after, y)) {
-                bottom = y + 1;
-                gap = 0;
-            } else {
-                ++gap;
-            }
-        }
-        y = bottom;
-        if (const PixelArea area = bandArea(before, after, top, bottom); !area.empty())
-            areas.push_back(area);
-    }
-    return areas;
+    return changedBands(rowsOf(before), rowsOf(after), joinRows);
 }
 
 PixelArea changedArea(const Image& before, const Image& after) {
     assert(before.width == after.width && before.height == after.height);
+    const PictureRows<std::uint32_t> a = rowsOf(before), b = rowsOf(after);
     int top = 0;
-    while (top < after.height && !rowDiffers(before, after, top)) ++top;
+    while (top < after.height && !rowDiffers(a, b, top)) ++top;
     if (top == after.height) return {};
     int bottom = after.height;
-    while (!rowDiffers(before, after, bottom - 1)) --bottom;
-    return bandArea(before, after, top, bottom);
+    while (!rowDiffers(a, b, bottom - 1)) --bottom;
+    return bandArea(a, b, top, bottom);
 }
 
 }  // namespace kaleidra

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "hosts/recording/screen_recordings.h"
-#include "hosts/shared/blink_phase.h"
 #include "machine/adapter/palette.h"
+#include "render/blink_phase.h"
 #include "render/frame_image.h"
 #include "support/gif_playback.h"
 #include "support/images.h"

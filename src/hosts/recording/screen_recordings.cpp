@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hosts/shared/blink_phase.h"
+#include "render/blink_phase.h"
 
 namespace kaleidra {
 

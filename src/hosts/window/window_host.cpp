@@ -8,7 +8,6 @@
 #include <iostream>
 #include <thread>
 
-#include "hosts/shared/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
@@ -16,6 +15,7 @@
 #include "hosts/window/x11_errors.h"
 #include "hosts/window/x11_window.h"
 #include "machine/failure.h"
+#include "render/blink_phase.h"
 
 namespace kaleidra {
 

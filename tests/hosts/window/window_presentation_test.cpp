@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "hosts/shared/blink_phase.h"
 #include "hosts/window/presentation.h"
 #include "hosts/window/screenshot_file.h"
+#include "render/blink_phase.h"
 
 namespace kaleidra {
 namespace {

@@ -1,4 +1,4 @@
-#include "hosts/shared/blink_phase.h"
+#include "render/blink_phase.h"
 
 #include <cmath>
 
