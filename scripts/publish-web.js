@@ -64,8 +64,11 @@ function publish(builtDir, sourceDir, pageDir) {
   };
 
   const wasm = hashed('kaleidra.wasm', read(path.join(builtDir, 'kaleidra.wasm')));
-  const program = replaceCounted(read(path.join(builtDir, 'kaleidra.js')).toString(), '"kaleidra.wasm"',
-                                 JSON.stringify(wasm), 1, 'kaleidra.js');
+  // The runtime names its wasm, and the page's own loader may too.
+  const built = read(path.join(builtDir, 'kaleidra.js')).toString();
+  const wasmNamed = /(["'])kaleidra\.wasm\1/g;
+  if (!wasmNamed.test(built)) throw new PublishError('kaleidra.js does not name kaleidra.wasm');
+  const program = built.replace(wasmNamed, (whole, quote) => quote + wasm + quote);
   const icons = kIconSizes.map((size) => ({
     size,
     name: hashed(`kaleidra-${size}.png`, read(path.join(builtDir, 'icons', `kaleidra-${size}.png`))),

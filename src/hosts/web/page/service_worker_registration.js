@@ -5,7 +5,9 @@
 'use strict';
 
 (() => {
-  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  if (!('serviceWorker' in navigator) || !window.isSecureContext || !/^https?:$/.test(location.protocol)) {
+    return;
+  }
   const register = () => {
     navigator.serviceWorker.register('service-worker.js').catch((error) => {
       console.warn(`KALEIDRA will not work offline: ${error.message}`);
