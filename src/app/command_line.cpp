@@ -96,6 +96,26 @@ std::optional<std::string> setScale(Options& options, const std::string& value) 
     return std::nullopt;
 }
 
+// Decimal, or hexadecimal after 0x, as X tools print window ids.
+std::optional<std::string> setWindowId(Options& options, const std::string& value) {
+    const bool hex = value.starts_with("0x") || value.starts_with("0X");
+    const std::string_view digits = std::string_view(value).substr(hex ? 2 : 0);
+    unsigned long id = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, error] = std::from_chars(digits.data(), end, id, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || ptr != end || id == 0 || id > 0xFFFFFFFFul)
+        return "an X window id (decimal or 0x hexadecimal)";
+    options.windowId = id;
+    options.screensaver = true;
+    return std::nullopt;
+}
+
+std::optional<AttractOrder> attractOrderNamed(std::string_view name) {
+    if (name == "menu") return AttractOrder::Menu;
+    if (name == "random") return AttractOrder::Random;
+    return std::nullopt;
+}
+
 struct ValueOption {
     std::string_view name;
     Setter set;
@@ -113,6 +133,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--record", &storeText<&Options::record>},
     {"--linger", &setLinger},
     {"--scale", &setScale},
+    {"--window-id", &setWindowId},
 };
 
 struct FlagOption {
@@ -126,6 +147,8 @@ constexpr FlagOption kFlagOptions[] = {
     {"--fullscreen", &Options::fullscreen},
     {"--list-effects", &Options::listEffects},
     {"--record-native", &Options::recordNative},
+    {"--screensaver", &Options::screensaver},
+    {"-root", &Options::rootWindow},
 };
 
 template <typename Table>
@@ -179,6 +202,22 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             options.*flag->field = true;
             continue;
         }
+        // The order is optional: a word that names none is the next argument.
+        if (argument.name == "--attract") {
+            std::optional<AttractOrder> order;
+            if (argument.inlineValue) {
+                order = attractOrderNamed(*argument.inlineValue);
+                if (!order) {
+                    return Error{"--attract takes menu or random, not \"" +
+                                 printableText(*argument.inlineValue) + "\""};
+                }
+            } else if (i + 1 < arguments.size()) {
+                order = attractOrderNamed(arguments[i + 1]);
+                if (order) ++i;
+            }
+            options.attract = order.value_or(AttractOrder::Random);
+            continue;
+        }
         const ValueOption* option = findOption(kValueOptions, argument.name);
         if (option == nullptr) {
             // Nothing is taken without an option before it.
@@ -198,6 +237,18 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.keys && options.keysFile)
         return Error{"--keys and --keys-file cannot be used together"};
+    if (options.rootWindow) options.screensaver = true;
+    if (options.screensaver && !options.attract) options.attract = AttractOrder::Random;
+    if (options.attract && (options.keys || options.keysFile)) {
+        return Error{std::string(options.screensaver ? "--screensaver" : "--attract") +
+                     " plays its own keys: not with " + (options.keys ? "--keys" : "--keys-file")};
+    }
+    if (options.rootWindow && options.windowId)
+        return Error{"-root and --window-id cannot be used together"};
+    if (options.screensaver && options.frontend != "auto" && options.frontend != "window") {
+        return Error{"--screensaver draws into an X window: not with --frontend " +
+                     printableText(options.frontend)};
+    }
     return options;
 }
 
@@ -207,8 +258,9 @@ std::string usageText() {
            "                [--speed N|max] [--seed N] [--clock HH:MM:SS[.ff]]\n"
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--record FILE.gif] [--record-native]\n"
-           "                [--linger S] [--scale N] [--fullscreen] [--list-effects]\n"
-           "                [--help] [--version]\n";
+           "                [--linger S] [--scale N] [--fullscreen]\n"
+           "                [--attract [menu|random]] [--screensaver] [-root] [--window-id ID]\n"
+           "                [--list-effects] [--help] [--version]\n";
 }
 
 }  // namespace kaleidra

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/attract_script.h"
 #include "base/result.h"
 #include "machine/adapter/modes.h"
 
@@ -25,6 +26,12 @@ struct Options {
     double lingerS = 60.0;
     int scale = 0;  // 0: the window picks a size that fits the desktop
     bool fullscreen = false;
+    std::optional<AttractOrder> attract;  // the program plays itself
+    // Attract mode drawn into an X window that is not ours: the root window
+    // (`-root`), a given one, or the screensaver framework's.
+    bool screensaver = false;
+    bool rootWindow = false;
+    std::optional<unsigned long> windowId;
     bool listEffects = false;
     bool help = false;
     bool version = false;

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <new>
 #include <ostream>
 
+#include "app/attract_host.h"
 #include "app/command_line.h"
 #include "app/effect_list.h"
 #include "app/help_text.h"
@@ -155,12 +157,29 @@ Status checkStandardOutput(const FrontEnd* frontEnd, const RunFiles& files) {
 MachineConfig machineConfigFor(const Options& options, bool realFrontEnd) {
     MachineConfig config;
     config.modes = modesOf(options.adapter);
-    // Real front ends default to the period pace, the headless one to full speed.
-    const double speed = options.speed.value_or(realFrontEnd ? 1.0 : 0.0);
+    // Real front ends default to the period pace, the headless one to full
+    // speed; attract mode is a show, at the period pace everywhere.
+    const double speed = options.speed.value_or(realFrontEnd || options.attract ? 1.0 : 0.0);
     config.pace = speed > 0 ? PaceModel::periodPc(speed) : PaceModel::unpaced();
     config.console.clockStartS = options.clockS.value_or(localTimeOfDayS());
     config.console.fixedSeed = options.seed;
     return config;
+}
+
+// Attract mode's order comes from the seed when one is given, else from the
+// clock the run starts at, as the program's own random numbers do.
+AttractSettings attractSettingsFor(const Options& options, double clockStartS, bool real) {
+    AttractSettings settings;
+    settings.order = options.attract.value_or(AttractOrder::Random);
+    settings.adapter = options.adapter;
+    const double seed = options.seed.value_or(clockStartS);
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof seed);
+    std::memcpy(&bits, &seed, sizeof bits);
+    settings.seed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
+    // Headless, one cycle is the whole run; on a screen it goes on.
+    settings.cycles = real ? 0 : 1;
+    return settings;
 }
 
 void writeOutputs(const std::vector<RunOutput>& outputs, const Frame& frame,
@@ -234,11 +253,19 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (!realHost) return commandLineError(realHost.error(), err);
 
     const bool real = *realHost != nullptr;
+    const MachineConfig config = machineConfigFor(options, real);
     // One of the two plays the script: the headless host on its virtual
-    // time line, or a real front end on its clock.
+    // time line, or a real front end on its clock; in attract mode the
+    // program plays itself on either.
     std::unique_ptr<HeadlessHost> headless;
     std::unique_ptr<ScriptedHost> scripted;
-    if (real) {
+    std::unique_ptr<AttractHost> attract;
+    if (options.attract) {
+        if (!real) headless = std::make_unique<HeadlessHost>();
+        attract = std::make_unique<AttractHost>(
+            real ? **realHost : static_cast<Host&>(*headless),
+            attractSettingsFor(options, config.console.clockStartS, real));
+    } else if (real) {
         scripted = std::make_unique<ScriptedHost>(
             **realHost, std::move(*script), &recordings,
             (*frontEnd)->entry()->writeCapture ? (*frontEnd)->entry()->writeCapture : writeCapture);
@@ -246,17 +273,19 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS, writeCapture,
                                                   &recordings);
     }
-    RecordingHost recorded(real ? static_cast<Host&>(*scripted) : *headless, recordings);
+    Host& player = attract ? static_cast<Host&>(*attract)
+                   : real  ? static_cast<Host&>(*scripted)
+                           : static_cast<Host&>(*headless);
+    RecordingHost recorded(player, recordings);
     SignalEndedHost host(recorded);
     std::vector<Error> outputErrors = {};
-    const RunOutcome outcome =
-        runProgram(host, machineConfigFor(options, real), [&](Program& program) {
-            const Frame screen = program.display.frame();
-            writeOutputs(outputsAtEnd(options), screen, outputErrors);
-            for (Error& error : recordings.stopAll(screen, host.now())) {
-                outputErrors.push_back(std::move(error));
-            }
-        });
+    const RunOutcome outcome = runProgram(host, config, [&](Program& program) {
+        const Frame screen = program.display.frame();
+        writeOutputs(outputsAtEnd(options), screen, outputErrors);
+        for (Error& error : recordings.stopAll(screen, host.now())) {
+            outputErrors.push_back(std::move(error));
+        }
+    });
     // Restore the terminal (or close the window) before anything is printed,
     // so the messages land on the normal screen.
     realHost->reset();
@@ -264,9 +293,11 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (!outcome.failed && (outcome.status == 1 || outcome.status == 3)) {
         err << "kaleidra: " << outcome.message << "\n";
     }
-    const std::vector<Error>& scriptErrors =
-        real ? scripted->captureErrors() : headless->captureErrors();
-    outputErrors.insert(outputErrors.begin(), scriptErrors.begin(), scriptErrors.end());
+    if (!attract) {
+        const std::vector<Error>& scriptErrors =
+            real ? scripted->captureErrors() : headless->captureErrors();
+        outputErrors.insert(outputErrors.begin(), scriptErrors.begin(), scriptErrors.end());
+    }
     for (const Error& error : outputErrors) err << "kaleidra: " << error.message << "\n";
     // A signal that came while the run was ending still says what ended it.
     if (const int signal = caughtEndingSignal()) return 128 + signal;

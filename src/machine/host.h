@@ -20,6 +20,9 @@ public:
     // The screen as it is now, for hosts that save it on their own (a
     // screenshot key, a scripted screenshot).
     virtual Frame currentFrame() const = 0;
+    // The user clicked or touched the screen: nothing the program reads,
+    // but as much a sign of someone there as a key (attract mode ends).
+    virtual void pushClick() {}
 };
 
 enum class WaitKind {

@@ -49,7 +49,8 @@ TEST(HelpText, EveryOptionOnALineOfItsOwn) {
                            "--clock",     "--keys ",      "--keys-file",     "--screenshot",
                            "--text-dump", "--record ",    "--record-native", "--linger",
                            "--scale",     "--fullscreen", "--list-effects",  "--help, -h",
-                           "--version"};
+                           "--version",   "--attract",    "--screensaver",   "-root",
+                           "--window-id"};
     for (const char* name : names) {
         std::size_t lines = 0;
         for (const std::string& line : options) lines += line.starts_with("  " + std::string(name));

@@ -14,11 +14,18 @@ HeadlessHost::HeadlessHost(KeyScript script, double lingerS, CaptureWriter write
                            ScreenRecordings* recordings)
     : player_(std::move(script), std::move(writer), recordings), lingerS_(lingerS) {}
 
+HeadlessHost::HeadlessHost() : HeadlessHost(KeyScript{}, kForever) { bare_ = true; }
+
 void HeadlessHost::pollEvents(EventSink& sink) { player_.deliverDue(nowS_, sink); }
 
 void HeadlessHost::endScript(const char* reason) { throw ProgramEnd(kScriptUsedUpStatus, reason); }
 
 void HeadlessHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
+    if (bare_) {
+        if (deadline == kForever) endScript("nothing is left to wait for");
+        nowS_ = std::max(nowS_, deadline);
+        return;
+    }
     if (kind == WaitKind::Key) {
         if (player_.releaseIdle(nowS_, sink)) return;
         if (player_.finished()) endScript("the key script is used up");

@@ -16,6 +16,10 @@ public:
 
     HeadlessHost(KeyScript script, double lingerS, CaptureWriter writer = writeCapture,
                  ScreenRecordings* recordings = nullptr);
+    // A bare time line with no script of its own, for a player above it that
+    // ends the run itself (attract mode): time moves to the deadlines it is
+    // given, and only a wait for ever ends the run.
+    HeadlessHost();
 
     void present(const Frame&) override {}
     void pollEvents(EventSink& sink) override;
@@ -30,6 +34,7 @@ private:
 
     ScriptPlayer player_;
     double lingerS_;
+    bool bare_ = false;
     double nowS_ = 0.0;
 };
 
