@@ -278,36 +278,26 @@ Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
     if (changed.empty()) return std::optional<GifDelta>();
     mapToCanvas(p.width, p.height);
 
-    // Most images are stored one way: in the global colours, transparent
-    // where any pixel looks as before. Where that cannot be, the ways that
-    // can are weighed and the smallest kept.
+    // Stored in the first way that can be, compressed once: the global
+    // colours, transparent where any pixel looks as before (most images),
+    // else a table of the image's own colours, which keeps the transparency
+    // after a palette change; without it only when no index is free.
     const bool anyUnchanged = unchangedIn(changed) > 0;
-    std::optional<GifDelta> smallest;
-    const auto store = [&](Way way) -> Status {
+    std::optional<GifDelta> delta;
+    for (const Way way :
+         {Way{true, anyUnchanged}, Way{false, anyUnchanged}, Way{true, false}, Way{false, false}}) {
         const Stored& stored = image(changed, way);
-        if (!stored.possible) return done();
+        if (!stored.possible) continue;
         Result<std::string> compressed = writer.compress(stored.image);
         if (!compressed) return compressed.error();
-        if (!smallest || compressed->size() < smallest->compressed.size()) {
-            smallest = GifDelta{std::move(*compressed), stored.transparentIndex};
-        }
-        return done();
-    };
-    if (Status stored = store({true, anyUnchanged}); !stored) return stored.error();
-    if (!smallest) {
-        if (Status stored = store({true, false}); !stored) return stored.error();
-        if (anyUnchanged) {
-            if (Status stored = store({false, true}); !stored) return stored.error();
-        }
-        if (!smallest) {
-            if (Status stored = store({false, false}); !stored) return stored.error();
-        }
+        delta = GifDelta{std::move(*compressed), stored.transparentIndex};
+        break;
     }
     shownWords_.swap(picture_.words);
     shown_ = &shownWords_;
     shownWidth_ = p.width;
     shownHeight_ = p.height;
-    return smallest;
+    return delta;
 }
 
 }  // namespace kaleidra

@@ -2,8 +2,8 @@
 // Successive screens as GIF frames that store only what changed: the
 // rectangle around the changed pixels, in the animation's global colours or
 // a table of just the colours it needs, with pixels that look as before made
-// transparent or not; of the ways that apply, the one that compresses
-// smallest is kept. Every screen is scaled to the canvas by nearest pixels.
+// transparent or not: the first way that applies, compressed once. Every
+// screen is scaled to the canvas by nearest pixels.
 
 #include <array>
 #include <cstdint>

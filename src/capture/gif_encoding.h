@@ -1,6 +1,6 @@
 #pragma once
-// GIF89a's blocks and its LZW coding, written by hand: the encoder of a
-// build without giflib (the web page's, since Debian's Emscripten has none).
+// GIF89a's blocks and its LZW coding, written by hand: the encoder of every
+// build (the web page's Emscripten has no giflib, and this one is faster).
 // Every call appends to `out`; sizes and tables are taken as checked.
 
 #include <array>

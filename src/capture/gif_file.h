@@ -1,9 +1,7 @@
 #pragma once
-// A looping GIF89a animation, written through giflib, which does the LZW
-// coding, or where there is no giflib (the web page) through this program's
-// own coder (gif_encoding.h). Images are compressed on their own first, so
-// that a caller can weigh two ways of storing a frame and keep the smaller,
-// and so that a frame's delay can be set once the next frame is known.
+// A looping GIF89a animation, coded by this program's own LZW coder
+// (gif_encoding.h). Images are compressed on their own first, so that a
+// frame's delay can be set once the next frame is known.
 
 #include <cstdint>
 #include <memory>

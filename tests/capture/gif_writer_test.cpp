@@ -1,6 +1,4 @@
-// The GIF writer's contract, read back by giflib. Built twice: against the
-// writer the native program uses (giflib's coder) and against the one the
-// web page uses (our own), so that both keep it.
+// The GIF writer's contract, read back by giflib.
 
 #include <gtest/gtest.h>
 #include <unistd.h>

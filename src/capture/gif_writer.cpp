@@ -1,5 +1,4 @@
-// The GIF writer of a build without giflib: the same file, coded by
-// gif_encoding.h.
+// The GIF writer: blocks and LZW coding from gif_encoding.h.
 
 #include <utility>
 
