@@ -52,10 +52,13 @@ struct Drawing {
 };
 
 Drawing chooseDrawing(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    // A renderer the user asked for by name is kept whatever it costs.
-    if (renderer != nullptr &&
-        (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !glRasterisesInSoftware(renderer))) {
+    // A renderer the user asked for by name is kept whatever it costs. Where
+    // the X server says OpenGL could only be software, none is made: making
+    // one to find out costs more than the whole start otherwise.
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    SDL_Renderer* renderer =
+        named || !glOnlyInSoftware(window) ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (renderer != nullptr && (named || !glRasterisesInSoftware(renderer))) {
         return {true, renderer};
     }
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);

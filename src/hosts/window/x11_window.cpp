@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 namespace kaleidra {
 
 namespace {
@@ -88,6 +90,20 @@ bool windowManagerDoesFullscreen(SDL_Window* window) {
     }
     if (data != nullptr) XFree(data);
     return found;
+}
+
+bool glOnlyInSoftware(SDL_Window* window) {
+    const X11Window x = x11Of(window);
+    if (x.display == nullptr) return false;
+    if (const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+        forced != nullptr && *forced != '\0' && SDL_strcmp(forced, "0") != 0) {
+        return true;
+    }
+    int opcode = 0, event = 0, error = 0;
+    for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
+        if (XQueryExtension(x.display, direct, &opcode, &event, &error)) return false;
+    }
+    return true;
 }
 
 bool coverDesktop(SDL_Window* window, bool cover) {

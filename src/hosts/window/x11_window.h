@@ -20,6 +20,12 @@ bool displayLost();
 // _NET_WM_STATE_FULLSCREEN); true where that cannot be asked.
 bool windowManagerDoesFullscreen(SDL_Window* window);
 
+// Whether OpenGL in this window could only rasterise in software: an X
+// server that offers no direct rendering (DRI2, DRI3 or NVIDIA's GLX), as a
+// virtual X server or a remote desktop, or Mesa told to use software. False
+// where that cannot be told without making a context (not on X11).
+bool glOnlyInSoftware(SDL_Window* window);
+
 // Puts the window over the whole display, out of the window manager's hands,
 // or back where it was; false where that cannot be done.
 bool coverDesktop(SDL_Window* window, bool cover);
