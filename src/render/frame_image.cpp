@@ -285,24 +285,38 @@ void renderGraphics(const Frame& frame, const PixelRows& out) {
 // The line-drawing codes reach into the ninth dot column so their lines join.
 bool extendsIntoNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
+// For each glyph row, a word of ones under every lit dot of the eight, so
+// that a scan line is eight selects the compiler does four at a time.
+using DotMasks = std::array<std::array<std::uint32_t, 8>, 256>;
+constexpr DotMasks kDotMasks = [] {
+    DotMasks masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int dot = 0; dot < 8; ++dot) masks[bits][dot] = (bits >> (7 - dot)) & 1 ? ~0u : 0u;
+    }
+    return masks;
+}();
+
 void drawCell(const PixelRows& out, const Frame& frame, const PaletteWords& words, int row,
               int column, bool blinkVisible, bool withCursor) {
     const Font& font = font8x16();
     const TextCell& cell = frame.cell(row, column);
     const std::uint32_t foreground = words[textForeground(cell.attribute)];
     const std::uint32_t background = words[textBackground(cell.attribute)];
+    const std::uint32_t difference = foreground ^ background;
     const bool hidden = textBlinks(cell.attribute) && !blinkVisible;
+    const bool reachesNinth = extendsIntoNinthColumn(cell.code);
     const int left = column * kTextCellWidth;
     const int top = row * kTextCellHeight;
     for (int line = 0; line < kTextCellHeight; ++line) {
         const bool underline = withCursor && line >= kCursorFirstRow;
         const std::uint8_t glyphBits = hidden ? 0 : font.row(cell.code, line);
-        const bool ninthDot = extendsIntoNinthColumn(cell.code) && (glyphBits & 0x01) != 0;
-        // Bit 8 - dot is lit for dot 0..8, the ninth dot below the eighth.
-        const unsigned bits = underline ? 0x1FFu : unsigned{glyphBits} << 1 | (ninthDot ? 1u : 0u);
+        const std::uint8_t bits = underline ? 0xFF : glyphBits;
+        // The ninth dot repeats the eighth for the line-drawing codes.
+        const bool ninthDot = underline || (reachesNinth && (glyphBits & 0x01) != 0);
+        const std::array<std::uint32_t, 8>& mask = kDotMasks[bits];
         std::uint32_t* to = out.row(top + line) + left;
-        for (int dot = 0; dot < kTextCellWidth; ++dot)
-            to[dot] = (bits >> (8 - dot)) & 1u ? foreground : background;
+        for (int dot = 0; dot < 8; ++dot) to[dot] = background ^ (difference & mask[dot]);
+        to[8] = ninthDot ? foreground : background;
     }
 }
 
