@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/utf8.h"
+#include "capture/output_wait.h"
 
 namespace kaleidra {
 
@@ -30,6 +32,7 @@ struct Target {
     std::string path;
     bool exists = false;
     bool direct = false;
+    int descriptor = -1;  // a descriptor of the program's that the path names
     struct stat info {};
 };
 
@@ -67,12 +70,60 @@ Result<Target, int> resolveNewName(const std::string& path) {
     return ELOOP;
 }
 
+// The descriptor a name stands for, by its name alone: /dev/stdout,
+// /dev/fd/N, /proc/self/fd/N and the like.
+std::optional<int> descriptorByName(const std::string& path) {
+    static const std::string kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (path == kStandard[fd]) return fd;
+    }
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), own}) {
+        if (!path.starts_with(folder)) continue;
+        const std::string number = path.substr(folder.size());
+        if (number.empty() || number.size() > 9 ||
+            number.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        return std::stoi(number);
+    }
+    return std::nullopt;
+}
+
+// The descriptor a path names, itself or through links to such a name
+// (/dev/stdout is one to /proc/self/fd/1): opening it would open its file
+// anew, from the start, and replacing it would cut the file off from
+// whoever else writes it, so it is written through the descriptor instead.
+std::optional<int> namedDescriptor(const std::string& path) {
+    std::string name = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (const std::optional<int> fd = descriptorByName(name)) return fd;
+        struct stat info {};
+        if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+        std::vector<char> link(static_cast<std::size_t>(info.st_size) + PATH_MAX + 1);
+        const ssize_t length = readlink(name.c_str(), link.data(), link.size());
+        if (length < 0) return std::nullopt;
+        const std::string points(link.data(), static_cast<std::size_t>(length));
+        name = points.starts_with('/') ? points : folderPrefix(name) + points;
+    }
+    return std::nullopt;
+}
+
 // The kernel follows the links of a name that exists, the special ones of
 // /proc (/dev/stdout into a pipe) included. A regular file is replaced at
 // the path it really has; one that has none (a file already deleted that
 // standard output still writes) is written where it is.
 Result<Target, int> resolve(const std::string& path) {
     Target target{path};
+    if (const std::optional<int> fd = namedDescriptor(path)) {
+        const int flags = fcntl(*fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return EBADF;
+        if (fstat(*fd, &target.info) != 0) return errno;
+        target.exists = target.direct = true;
+        target.descriptor = *fd;
+        return target;
+    }
     if (stat(path.c_str(), &target.info) != 0) {
         if (errno == ENOENT) return resolveNewName(path);
         return errno;
@@ -126,16 +177,49 @@ int createTemporary(const std::string& path, std::string& temporary) {
     return -1;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+// A file is replaced only where a shell's `>` could write it: a read-only
+// file is refused, not quietly swapped for a new one.
+Status replaceable(const Target& target) {
+    if (target.exists && !writtenDirectly(target) && access(target.path.c_str(), W_OK) != 0) {
+        return Error{systemReason(errno)};
     }
-    return true;
+    return done();
+}
+
+// The reason for a failed write; an output given up for the run's end says so.
+std::string failureReason(int error) {
+    if (error == ECANCELED) return "given up: the run was ended while it waited for a reader";
+    return systemReason(error);
+}
+
+// Copies the finished temporary file into `path` in place, for a target
+// that cannot be replaced (a file mounted over another). 0 or the error.
+int copyInPlace(const std::string& temporary, const std::string& path) {
+    const int from = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return errno;
+    const int to = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (to < 0) {
+        const int error = errno;
+        close(from);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) error = errno;
+            break;
+        }
+        if (!writeAllBytes(to, std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            error = errno;
+            break;
+        }
+    }
+    close(from);
+    if (close(to) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
 }
 
 }  // namespace
@@ -147,6 +231,7 @@ Status checkOutputPath(const std::string& path) {
     if (!target) return Error{systemReason(target.error())};
     if (writtenDirectly(*target)) return done();
     if (isFolder(*target)) return Error{systemReason(EISDIR)};
+    if (Status writable = replaceable(*target); !writable) return writable;
     const std::string folder = folderName(target->path);
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -166,16 +251,37 @@ Status writeOutputFile(std::string_view bytes, const std::string& path) {
     return out->finish();
 }
 
+std::optional<FileIdentity> outputTargetIdentity(const std::string& path) {
+    struct stat info {};
+    if (path == "-") {
+        if (fstat(STDOUT_FILENO, &info) != 0) return std::nullopt;
+    } else {
+        const Result<Target, int> target = resolve(path);
+        if (!target || !target->exists) return std::nullopt;
+        info = target->info;
+    }
+    return FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino)};
+}
+
 Result<OutputStream> OutputStream::open(const std::string& path) {
     if (path == "-") return OutputStream(STDOUT_FILENO, false, {}, {});
     const Result<Target, int> target = resolve(path);
     if (!target) return Error{systemReason(target.error())};
-    if (writtenDirectly(*target)) {
-        const int fd = ::open(target->path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (target->descriptor >= 0) {
+        // Its own copy, so that closing it leaves the program's as it was;
+        // the copy shares the offset, and appends where that was opened so.
+        const int fd = fcntl(target->descriptor, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) return Error{systemReason(errno)};
         return OutputStream(fd, true, target->path, {});
     }
+    if (writtenDirectly(*target)) {
+        const int fd = openForWriting(target->path.c_str(), S_ISFIFO(target->info.st_mode));
+        if (fd < 0) return Error{failureReason(errno)};
+        return OutputStream(fd, true, target->path, {});
+    }
     if (isFolder(*target)) return Error{systemReason(EISDIR)};
+    if (Status writable = replaceable(*target); !writable) return writable.error();
     std::string temporary;
     const int fd = createTemporary(target->path, temporary);
     if (fd < 0) return Error{systemReason(errno)};
@@ -218,10 +324,10 @@ void OutputStream::abandon() {
 
 Status OutputStream::append(std::string_view bytes) {
     if (fd_ < 0) return Error{systemReason(EBADF)};
-    if (writeAll(fd_, bytes)) return done();
+    if (writeAllBytes(fd_, bytes)) return done();
     const int error = errno;
     abandon();
-    return Error{systemReason(error)};
+    return Error{failureReason(error)};
 }
 
 Status OutputStream::finish() {
@@ -231,12 +337,15 @@ Status OutputStream::finish() {
     // A descriptor written directly may report an interrupted close; what
     // was written stands.
     if (owned_ && close(fd) != 0 && (errno != EINTR || !temporary_.empty())) error = errno;
-    if (error == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = errno;
-    }
+    if (temporary_.empty()) return error == 0 ? done() : Status(Error{failureReason(error)});
+    if (error == 0 && std::rename(temporary_.c_str(), path_.c_str()) == 0) return done();
+    if (error == 0) error = errno;
+    // A file mounted over the target (one bound into a container) cannot be
+    // replaced: it takes the bytes in place instead.
+    if (error == EBUSY) error = copyInPlace(temporary_, path_);
+    unlink(temporary_.c_str());
     if (error == 0) return done();
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    return Error{systemReason(error)};
+    return Error{failureReason(error)};
 }
 
 }  // namespace kaleidra

@@ -8,6 +8,7 @@
 // for writing (a device, a FIFO, a terminal) is written directly and never
 // replaced.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ Status checkOutputPath(const std::string& path);
 
 // On failure the error is the system's reason (e.g. "No such file or directory").
 Status writeOutputFile(std::string_view bytes, const std::string& path);
+
+// The file an output would write or replace, where one exists, so that an
+// output onto an input can be refused.
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> outputTargetIdentity(const std::string& path);
 
 // An output written in pieces, for one too long to hold in memory (a
 // recording), by the same rules: a regular file grows under a temporary

@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -20,6 +22,7 @@
 #include "hosts/front_ends.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
+#include "support/signalled_run.h"
 
 namespace kaleidra::testing {
 namespace {
@@ -338,65 +341,106 @@ TEST_F(OddInputs, AKeyFileOf100MegabytesFitsIn600MegabytesOrSaysItDoesNot) {
     EXPECT_EQ(err, "kaleidra: out of memory\n");
 }
 
-// A signal that ends a headless run ends it through its normal end: the
-// outputs are written, then the process ends by the signal. The script
-// writes text dumps into two FIFOs: reading the first shows that the run is
-// under way; the second holds the run, blocked in its write, until the
-// signal has been sent, so the run cannot end by itself first. A signal the
-// program was started with ignored (as by nohup) stays ignored: that run
-// ends by itself, when its script is used up.
-TEST_F(OddInputs, ASignalEndsAHeadlessRunWithItsOutputsWritten) {
-    const struct {
+bool isGif(const std::string& bytes) { return bytes.starts_with("GIF89a") && bytes.ends_with(";"); }
+
+// No temporary file of an output is left in the folder.
+std::string leftover(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp.") != std::string::npos) return name;
+    }
+    return "";
+}
+
+// Every signal whose default action ends the process ends a headless run
+// through its normal end: the outputs are written, the recording whole, no
+// temporary file left, then the process ends by the signal. The run is held
+// on a FIFO output (the gate), which the signal alone must end: nobody ever
+// reads it. A signal the program was started with ignored (as by nohup)
+// stays ignored: that run goes on past the gate and ends by itself.
+TEST_F(OddInputs, EveryEndingSignalEndsAHeadlessRunWithItsOutputsWritten) {
+    struct Case {
         int number;
-        bool ignoredAtStart;
-    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
-    for (const auto& [number, ignoredAtStart] : cases) {
-        SCOPED_TRACE(std::to_string(number) + (ignoredAtStart ? " ignored at start" : ""));
-        const std::string fifo = path("ready"), gate = path("gate");
-        const std::string dump = path("end.txt"), shot = path("end.png");
-        for (const std::string& name : {fifo, gate}) {
-            fs::remove(name);
-            ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        bool ignoredAtStart = false;
+    };
+    std::vector<Case> cases;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                             SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
+        cases.push_back({number});
+    }
+    cases.push_back({SIGRTMIN});
+    cases.push_back({SIGRTMAX});
+    cases.push_back({SIGHUP, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.number)) +
+                     (c.ignoredAtStart ? ", ignored at start" : ""));
+        const std::string dump = path("end.txt"), shot = path("end.png"), gif = path("a.gif");
+        SignalledRun run(folder_);
+        ASSERT_TRUE(
+            run.start({"--frontend", "headless", "--linger", "3600", "--record", gif, "--text-dump",
+                       dump, "--screenshot", shot, "--keys", "12{Enter}{wait 1}" + run.holdItems()},
+                      {c.ignoredAtStart ? std::vector{c.number} : std::vector<int>{}}));
+        const std::optional<std::string> ready = run.readReady();
+        ASSERT_TRUE(ready) << "the run never reached its gate";
+        EXPECT_NE(ready->find("\n--\n"), std::string::npos);
+        run.signal(c.number);
+        if (c.ignoredAtStart) {
+            EXPECT_TRUE(run.releaseGate());
         }
-        const std::vector<std::string> arguments = {
-            KALEIDRA_BINARY,
-            "--frontend",
-            "headless",
-            "--linger",
-            "3600",
-            "--keys",
-            "12{Enter}{wait 1}{text " + fifo + "}{text " + gate + "}",
-            "--text-dump",
-            dump,
-            "--screenshot",
-            shot};
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            if (ignoredAtStart) signal(number, SIG_IGN);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        const std::string ready = readFile(fifo);
-        EXPECT_NE(ready.find("\n--\n"), std::string::npos);
-        kill(child, number);
-        EXPECT_NE(readFile(gate).find("\n--\n"), std::string::npos);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (ignoredAtStart) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        const std::optional<int> status = run.waitForEnd();
+        ASSERT_TRUE(status) << "the run did not end";
+        if (c.ignoredAtStart) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
         } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.number) << *status;
+            EXPECT_NE(run.err().find("cannot write text dump " + run.gate()), std::string::npos)
+                << run.err();
         }
         EXPECT_NE(readFile(dump).find("\n--\n"), std::string::npos);
         EXPECT_TRUE(readFile(shot).starts_with("\x89PNG"));
-        fs::remove(dump);
-        fs::remove(shot);
+        EXPECT_TRUE(isGif(readFile(gif)));
+        EXPECT_EQ(leftover(folder_), "");
+        for (const std::string& name : {dump, shot, gif}) fs::remove(name);
     }
+}
+
+// An output at the end that waits for a reader who never comes (a FIFO)
+// holds the run only until one signal says to end: the other outputs are
+// written and the process ends by the signal.
+TEST_F(OddInputs, OneSignalEndsARunWaitingOnAnOutputAtItsEnd) {
+    SignalledRun run(folder_);
+    ASSERT_TRUE(run.start({"--frontend", "headless", "--text-dump", path("end.txt"), "--screenshot",
+                           run.gate(), "--keys", "{idle}{text " + run.ready() + "}00{Enter}y"}));
+    ASSERT_TRUE(run.readReady()) << "the run never reached the menu";
+    run.signal(SIGTERM);
+    const std::optional<int> status = run.waitForEnd();
+    ASSERT_TRUE(status) << "one SIGTERM did not end the run";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    EXPECT_NE(readFile(path("end.txt")).find("\n--\n"), std::string::npos);
+    EXPECT_NE(run.err().find("cannot write screenshot " + run.gate() + ": given up"),
+              std::string::npos)
+        << run.err();
+}
+
+// A limit on the size of files (`ulimit -f`) that the recording passes
+// costs the recording, not the run: the run goes on to its end, says what
+// was lost, and leaves nothing behind.
+TEST_F(OddInputs, AFileSizeLimitCostsTheRecordingNotTheRun) {
+    SignalledRun run(folder_);
+    SpawnSettings limited;
+    limited.fileSizeLimitBytes = 100 * 1024;
+    ASSERT_TRUE(run.start({"--frontend", "headless", "--speed", "0.01", "--linger", "3600",
+                           "--record", path("a.gif"), "--keys", "16{Enter}"},
+                          limited));
+    const std::optional<int> status = run.waitForEnd();
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
+    EXPECT_NE(
+        run.err().find("kaleidra: cannot write recording " + path("a.gif") + ": File too large\n"),
+        std::string::npos)
+        << run.err();
+    EXPECT_FALSE(fs::exists(path("a.gif")));
+    EXPECT_EQ(leftover(folder_), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "capture/output_wait.h"
 #include "machine/failure.h"
 #include "machine/invariant.h"
 
@@ -16,7 +17,12 @@ namespace kaleidra {
 namespace {
 
 constexpr int kSignalStatusBase = 128;
-constexpr std::array kRunEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+// Every signal whose default action ends the process, but the faults (and
+// the real-time ones, added in the scope): each ends the run instead, so its
+// outputs are written and its front end given back.
+constexpr std::array kRunEndingSignals = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT,   SIGUSR1,
+                                          SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU,
+                                          SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR};
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Signal handlers can reach only what is global; this is all they need.
@@ -47,8 +53,17 @@ void endBy(int number) {
     _exit(kSignalStatusBase + number);  // a signal whose default is to go on
 }
 
-// Async-signal-safe: write(2), sigaction, raise.
-void onEndingSignal(int number) {
+// The kernel's SIGXFSZ for a write past the file-size limit comes as if
+// the process had sent it to itself. It is no request to end: the write
+// fails with EFBIG, and the output reports it as any failed write.
+bool fileSizeLimitReached(int number, const siginfo_t* info) {
+    return number == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+           info->si_pid == getpid();
+}
+
+// Async-signal-safe: write(2), getpid, sigaction, raise.
+void onEndingSignal(int number, siginfo_t* info, void*) {
+    if (fileSizeLimitReached(number, info)) return;
     const int savedErrno = errno;
     if (gCaught != 0) {
         runEmergencyRestore();
@@ -62,7 +77,7 @@ void onEndingSignal(int number) {
     errno = savedErrno;
 }
 
-void onFault(int number) {
+void onFault(int number, siginfo_t*, void*) {
     runEmergencyRestore();
     // The action found takes over: a fault recurs as the handler returns and
     // meets it (a sanitizer's report, a core dump); a signal sent, or one
@@ -72,10 +87,10 @@ void onFault(int number) {
     if (old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN) endBy(number);
 }
 
-void replaceAction(int number, void (*handler)(int), int flags) {
+void replaceAction(int number, void (*handler)(int, siginfo_t*, void*), int flags) {
     const auto index = static_cast<std::size_t>(number);
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_sigaction = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
     struct sigaction old {};
@@ -92,7 +107,7 @@ void replaceAction(int number, void (*handler)(int), int flags) {
 void catchUnlessIgnored(int number) {
     struct sigaction current {};
     if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-    replaceAction(number, onEndingSignal, SA_RESTART);
+    replaceAction(number, onEndingSignal, SA_RESTART | SA_SIGINFO);
 }
 
 }  // namespace
@@ -103,9 +118,13 @@ EndingSignalScope::EndingSignalScope() {
     gCaught = 0;
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
     for (const int number : kRunEndingSignals) catchUnlessIgnored(number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catchUnlessIgnored(number);
+    // An output that waits for a reader gives up once the run is to end.
+    setOutputWaitEnd(gWakePipe[0]);
 }
 
 EndingSignalScope::~EndingSignalScope() {
+    setOutputWaitEnd(-1);
     gEmergencyRestore = nullptr;
     for (int number = 1; number < NSIG; ++number) {
         const auto index = static_cast<std::size_t>(number);
@@ -118,11 +137,6 @@ EndingSignalScope::~EndingSignalScope() {
         end = -1;
     }
     gInScope = false;
-}
-
-void catchEndingSignal(int number) {
-    KALEIDRA_INVARIANT(gInScope, "ending signals are caught within an EndingSignalScope");
-    catchUnlessIgnored(number);
 }
 
 int caughtEndingSignal() { return gCaught; }
@@ -140,7 +154,7 @@ void setEmergencyRestore(void (*restore)()) { gEmergencyRestore = restore; }
 void restoreOnFaults() {
     KALEIDRA_INVARIANT(gInScope, "faults are watched within an EndingSignalScope");
     // SA_RESETHAND is not wanted: the handler puts back the action it found.
-    for (const int number : kFaultSignals) replaceAction(number, onFault, 0);
+    for (const int number : kFaultSignals) replaceAction(number, onFault, SA_SIGINFO);
 }
 
 void SignalEndedHost::pollEvents(EventSink& sink) {

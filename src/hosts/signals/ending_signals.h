@@ -1,20 +1,21 @@
 #pragma once
-// Signals that should end a run (SIGTERM, SIGINT, SIGHUP, and in the
-// terminal every signal whose default action ends the process) end it the
-// way Quit does. The handler only records the signal and wakes whatever
-// waits; the run unwinds from its next step with status 128 + the signal's
-// number, so its outputs are written and the front end is given back. A
-// second such signal before the first is served ends the process at once,
-// after the emergency restore, so that an end that cannot finish (an output
-// into a FIFO nobody reads) never holds the user.
+// Every signal whose default action ends the process (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, the real-time ones, ...), faults aside,
+// ends a run the way Quit does, in every front end. The handler only records
+// the signal and wakes whatever waits, an output waiting for a reader
+// included (which then gives up); the run unwinds from its next step with
+// status 128 + the signal's number, so its outputs are written and the
+// front end is given back. A second such signal before the first is served
+// ends the process at once, after the emergency restore. SIGXFSZ that the
+// kernel raises for a write past the file-size limit is not an end: that
+// write fails (EFBIG) and is reported as any failed output.
 
 #include "machine/host.h"
 
 namespace kaleidra {
 
-// While it lives, SIGTERM, SIGINT and SIGHUP (and whatever
-// catchEndingSignal adds) are caught; the actions found are put back when
-// it goes. One at a time.
+// While it lives, the ending signals are caught; the actions found are put
+// back when it goes. One at a time.
 class EndingSignalScope {
 public:
     EndingSignalScope();
@@ -22,9 +23,6 @@ public:
     EndingSignalScope(const EndingSignalScope&) = delete;
     EndingSignalScope& operator=(const EndingSignalScope&) = delete;
 };
-
-// Catches one more signal as an ending one, while the scope lives.
-void catchEndingSignal(int number);
 
 // The first ending signal caught in the scope, 0 while none has come.
 int caughtEndingSignal();

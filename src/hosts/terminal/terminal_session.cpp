@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "capture/output_wait.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/escape_sequences.h"
 
@@ -29,11 +30,6 @@ volatile sig_atomic_t gDeletesKittyImages = 0;
 volatile sig_atomic_t gResized = 0;
 int gWakePipe[2] = {-1, -1};
 
-// Whatever else would end the process by its default action ends the run
-// instead, so the terminal is given back (the faults, which cannot unwind,
-// restore it in their handler: see ending_signals.h).
-constexpr std::array kMoreEndingSignals = {SIGQUIT, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT,
-                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 constexpr std::array kOwnSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 std::array<struct sigaction, kOwnSignals.size()> gOldOwnActions{};
 
@@ -165,11 +161,24 @@ void installHandler(int number, void (*handler)(int), struct sigaction* old) {
 
 void installSuspendHandler() { installHandler(SIGTSTP, onSuspend, nullptr); }
 
+// While an output waits for a reader no key is read, so Ctrl+C (and Ctrl+\)
+// raise their signals meanwhile, which end the run as the keys would.
+void onOutputWait(bool waiting) {
+    if (!gOwnsTerminal) return;
+    termios modes = gRawModes;
+    if (waiting) {
+        modes.c_lflag |= ISIG;
+        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 void installHandlers() {
-    for (const int number : kMoreEndingSignals) catchEndingSignal(number);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catchEndingSignal(number);
+    // The faults, which cannot unwind, give the terminal back in their
+    // handler (see ending_signals.h); every other ending signal ends the run.
     setEmergencyRestore(restoreTerminal);
     restoreOnFaults();
+    setOutputWaitNotice(onOutputWait);
     void (*const handlers[])(int) = {onResize, onSuspend, onContinue};
     for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
         installHandler(kOwnSignals[i], handlers[i], &gOldOwnActions[i]);
@@ -177,6 +186,7 @@ void installHandlers() {
 }
 
 void removeHandlers() {
+    setOutputWaitNotice(nullptr);
     setEmergencyRestore(nullptr);
     for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
         sigaction(kOwnSignals[i], &gOldOwnActions[i], nullptr);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 #include "support/gif_playback.h"
 #include "support/images.h"
 #include "support/scratch_folder.h"
+#include "support/signalled_run.h"
 
 extern char** environ;
 
@@ -337,54 +337,16 @@ TEST_F(RecordingTest, AFailureLeavesAWholeRecordingEndingOnItsMessage) {
 // The run is held on a FIFO capture, which is written in place: a reader of
 // the first says the run is recording, the second holds it there.
 TEST_F(RecordingTest, SigtermLeavesAWholeRecording) {
-    const std::string ready = path("ready"), held = path("held");
-    ASSERT_EQ(mkfifo(ready.c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
-    const std::vector<std::string> arguments = {
-        KALEIDRA_BINARY,
-        "--frontend",
-        "headless",
-        "--speed",
-        "1",
-        "--seed",
-        "1",
-        "--record",
-        path("term.gif"),
-        "--keys",
-        "{idle}12{Enter}{wait 0.5}{text " + ready + "}{wait 0.5}{text " + held + "}{idle}"};
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-
-    // The first dump arriving means the run is recording; the second holds it.
-    const int readyFd = open(ready.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(readyFd, 0);
-    pollfd wanted{readyFd, POLLIN, 0};
-    ASSERT_EQ(poll(&wanted, 1, 20'000), 1) << "the run never wrote its first dump";
-    char buffer[4096];
-    for (pollfd more{readyFd, POLLIN, 0};
-         poll(&more, 1, 20'000) == 1 && read(readyFd, buffer, sizeof buffer) > 0;) {
-    }
-    close(readyFd);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    // Whether the signal stops the open of the held FIFO or waits for it, a
-    // reader lets it go on.
-    const int heldFd = open(held.c_str(), O_RDONLY | O_NONBLOCK);
-    int status = 0;
-    for (int tries = 0; tries < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++tries) {
-        if (heldFd >= 0) (void)!read(heldFd, buffer, sizeof buffer);
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 10);
-    }
-    if (heldFd >= 0) close(heldFd);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the run did not end after SIGTERM";
-    }
+    SignalledRun run(folder_.string());
+    ASSERT_TRUE(run.start({"--frontend", "headless", "--speed", "1", "--seed", "1", "--record",
+                           path("term.gif"), "--keys",
+                           "{idle}12{Enter}{wait 0.5}{text " + run.ready() + "}{wait 0.5}{text " +
+                               run.gate() + "}{idle}"}));
+    ASSERT_TRUE(run.readReady()) << "the run never wrote its first dump";
+    run.signal(SIGTERM);
+    const std::optional<int> ended = run.waitForEnd();
+    ASSERT_TRUE(ended) << "the run did not end after SIGTERM";
+    const int status = *ended;
     // The run ends by the signal once its outputs are written.
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     const GifPlayback gif = playGif(path("term.gif"));
