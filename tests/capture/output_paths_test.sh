@@ -111,5 +111,65 @@ for row in "${cases[@]}"; do
     [ -z "$leftovers" ] || fail "left $leftovers"
     echo "ok: $case_name"
 done
+# A path that names a descriptor the program has open is written through
+# that descriptor, in place: appended where it was opened for appending, and
+# the file it writes keeps its name.
+for name in /dev/stdout /proc/self/fd/1 /dev/fd/3 /dev/stderr; do
+    case_name="$name, opened for appending"
+    printf 'keep\n' >log
+    rm -f err
+    run_dump() { "$KALEIDRA" --frontend headless --keys '{idle}00{Enter}y' --text-dump "$name"; }
+    case $name in
+        /dev/stderr) run_dump >out 2>>log ;;
+        /dev/fd/3) run_dump >out 2>err 3>>log ;;
+        *) run_dump >>log 2>err ;;
+    esac
+    status=$?
+    [ "$status" = 0 ] && [ "$(head -1 log)" = keep ] && is_dump log ||
+        { fail "status $status; log: $(head -3 log)"; continue; }
+    echo "ok: $case_name"
+done
+
+# A file mounted over the target (one bound into a container) cannot be
+# replaced: it takes the output in place.
+if [ "$devices" = yes ]; then
+    case_name="bind-mounted target"
+    printf 'host\n' >host.txt
+    : >bound.txt
+    if mount --bind host.txt bound.txt; then
+        dump_to bound.txt
+        umount bound.txt
+        if [ "$status" = 0 ] && is_dump host.txt; then echo "ok: $case_name"; else
+            fail "status $status, host file: $(head -1 host.txt); $(cat err)"
+        fi
+        leftovers=$(find . -maxdepth 1 -name '*.tmp.*' | head -1)
+        [ -z "$leftovers" ] || fail "left $leftovers"
+    fi
+fi
+
+# A read-only file is refused before the run, as a shell's `>` refuses it;
+# root, whom no mode stops, runs that case as nobody.
+case_name="read-only file"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    command -v setpriv >/dev/null || as_user=()
+fi
+if [ "$(id -u)" != 0 ] || [ "${#as_user[@]}" -gt 0 ]; then
+    mkdir -m 1777 open
+    chmod 711 "$work"
+    printf 'old\n' >open/locked.png
+    chmod 444 open/locked.png
+    "${as_user[@]}" "$KALEIDRA" --frontend headless --keys '{idle}{text open/menu.txt}00{Enter}y' \
+        --screenshot open/locked.png >out 2>err
+    status=$?
+    if [ "$status" = 2 ] && [ "$(cat open/locked.png)" = old ] && [ ! -e open/menu.txt ] &&
+        grep -q 'cannot write screenshot open/locked.png: Permission denied' err; then
+        echo "ok: $case_name"
+    else
+        fail "status $status: $(cat err)"
+    fi
+fi
+
 [ "$failures" = 0 ] || exit 1
 echo "every output path as it should be"
