@@ -16,6 +16,7 @@
 #include "app/run_program.h"
 #include "base/utf8.h"
 #include "capture/capture.h"
+#include "capture/output_file.h"
 #include "hosts/front_ends.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/recording/recording_host.h"
@@ -44,30 +45,14 @@ double localTimeOfDayS() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
-// Read errors count as much as a failed open: a folder opens, then reads as
-// an empty script. Pipes stay welcome, so the kind of file is not checked.
-Result<std::string> readKeyFile(const std::string& path) {
-    const auto failure = [&path](int error) {
-        return Error{"cannot read key script " + printableText(path) + ": " + std::strerror(error)};
-    };
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return failure(errno);
-    std::string contents;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (error != 0) return failure(error);
-    return contents;
-}
-
-Result<KeyScript> loadKeyScript(const Options& options) {
+// `keyFile` takes the identity of a key file that is a regular file.
+Result<KeyScript> loadKeyScript(const Options& options, std::optional<FileIdentity>& keyFile) {
     std::string text = options.keys.value_or("");
     if (options.keysFile) {
-        Result<std::string> read = readKeyFile(*options.keysFile);
+        Result<KeyFile> read = readKeyFile(*options.keysFile);
         if (!read) return read.error();
-        text = std::move(*read);
+        text = std::move(read->text);
+        keyFile = read->identity;
     }
     Result<KeyScript, KeyScriptError> script = parseKeyScript(text);
     if (!script) {
@@ -104,14 +89,27 @@ RunFiles allOutputs(const Options& options, const KeyScript& script) {
     return files;
 }
 
+// An output onto the key file would replace the script it plays.
+Status notTheKeyFile(std::string_view what, const std::string& path,
+                     const std::optional<FileIdentity>& keyFile) {
+    if (!keyFile || outputTargetIdentity(path) != keyFile) return done();
+    return Error{"cannot write " + std::string(what) + " " + printableText(path) +
+                 ": it is the key file"};
+}
+
 // An output that cannot be written is a command-line error, found before
 // the run rather than after it.
-Status checkOutputTargets(const RunFiles& files) {
+Status checkOutputTargets(const RunFiles& files, const std::optional<FileIdentity>& keyFile) {
     for (const RunOutput& output : files.captures) {
         if (Status checked = checkCaptureTarget(output.kind, output.path); !checked) return checked;
+        if (Status other = notTheKeyFile(captureKindName(output.kind), output.path, keyFile);
+            !other) {
+            return other;
+        }
     }
     for (const std::string& path : files.recordings) {
         if (Status checked = checkRecordingTarget(path); !checked) return checked;
+        if (Status other = notTheKeyFile("recording", path, keyFile); !other) return other;
     }
     return done();
 }
@@ -146,10 +144,10 @@ Status checkStandardOutput(const FrontEnd* frontEnd, const RunFiles& files) {
                      std::string(frontEnd->name) + " front end draws on it"};
     };
     for (const RunOutput& output : files.captures) {
-        if (output.path == "-") return refused(captureKindName(output.kind));
+        if (namesStandardOutput(output.path)) return refused(captureKindName(output.kind));
     }
     for (const std::string& path : files.recordings) {
-        if (path == "-") return refused("recording");
+        if (namesStandardOutput(path)) return refused("recording");
     }
     return done();
 }
@@ -223,10 +221,11 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     if (options.listEffects) return printed(effectListing(), out, err);
 
-    Result<KeyScript> script = loadKeyScript(options);
+    std::optional<FileIdentity> keyFile;
+    Result<KeyScript> script = loadKeyScript(options, keyFile);
     if (!script) return commandLineError(script.error(), err);
     const RunFiles outputs = allOutputs(options, *script);
-    if (Status writable = checkOutputTargets(outputs); !writable) {
+    if (Status writable = checkOutputTargets(outputs, keyFile); !writable) {
         return commandLineError(writable.error(), err);
     }
     const Result<const FrontEnd*> frontEnd = chooseFrontEnd(options);

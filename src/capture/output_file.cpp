@@ -251,6 +251,10 @@ Status writeOutputFile(std::string_view bytes, const std::string& path) {
     return out->finish();
 }
 
+bool namesStandardOutput(const std::string& path) {
+    return path == "-" || namedDescriptor(path) == STDOUT_FILENO;
+}
+
 std::optional<FileIdentity> outputTargetIdentity(const std::string& path) {
     struct stat info {};
     if (path == "-") {

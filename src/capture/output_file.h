@@ -24,6 +24,9 @@ Status checkOutputPath(const std::string& path);
 // On failure the error is the system's reason (e.g. "No such file or directory").
 Status writeOutputFile(std::string_view bytes, const std::string& path);
 
+// "-", or a name for descriptor 1 (/dev/stdout, /dev/fd/1, ...).
+bool namesStandardOutput(const std::string& path);
+
 // The file an output would write or replace, where one exists, so that an
 // output onto an input can be refused.
 struct FileIdentity {

@@ -200,6 +200,47 @@ TEST_F(OddInputs, OutputsIntoAMissingFolderAreRefusedBeforeTheRun) {
     }
 }
 
+// An output onto the key file would replace the script it plays: it is
+// refused before the run, whatever name reaches the file, and the file is
+// left as it was.
+TEST_F(OddInputs, AnOutputOntoTheKeyFileIsRefusedBeforeTheRun) {
+    const std::string keys = path("demo.keys"), link = path("link-to-keys");
+    const std::string script = "{idle}00{Enter}y";
+    std::ofstream(keys) << script;
+    fs::create_symlink(keys, link);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--text-dump", keys}, "cannot write text dump " + keys},
+        {{"--record", keys}, "cannot write recording " + keys},
+        {{"--screenshot", link}, "cannot write screenshot " + link},
+        {{"--text-dump", path("./demo.keys")}, "cannot write text dump " + path("./demo.keys")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = {"--keys-file", keys};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "kaleidra: " + c.message + ": it is the key file\n");
+        EXPECT_EQ(readFile(keys), script);
+    }
+    // Another file of the same text is no obstacle.
+    std::ofstream(path("copy.keys")) << script;
+    EXPECT_EQ(run({"--keys-file", keys, "--text-dump", path("copy.keys")}).status, 0);
+}
+
+// A key file that never ends is refused once it passes the limit, with a
+// message, instead of taking all memory.
+TEST_F(OddInputs, AnEndlessKeyFileIsRefusedAtItsLimit) {
+    const CommandResult result = run({"--keys-file", "/dev/zero"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "kaleidra: cannot read key script /dev/zero: longer than 256 MB, the most a key "
+              "script may be\n");
+}
+
 // Outputs the run could not write are refused before it: an empty name, and
 // standard output while the terminal front end draws on it.
 TEST_F(OddInputs, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
@@ -216,6 +257,9 @@ TEST_F(OddInputs, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
          true},
         {{"--frontend", "terminal", "--keys", "{shot -}"},
          "cannot write screenshot to standard output: the terminal front end draws on it",
+         true},
+        {{"--frontend", "terminal", "--record", "/dev/stdout"},
+         "cannot write recording to standard output: the terminal front end draws on it",
          true},
     };
     for (const auto& c : cases) {

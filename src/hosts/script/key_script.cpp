@@ -1,8 +1,12 @@
 #include "hosts/script/key_script.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "base/decimal.h"
@@ -359,6 +363,40 @@ private:
 
 Result<KeyScript, KeyScriptError> parseKeyScript(std::string_view text) {
     return Parser(text).run();
+}
+
+// Read errors count as much as a failed open: a folder opens, then reads as
+// an empty script. Pipes stay welcome, so the kind of file is not checked.
+Result<KeyFile> readKeyFile(const std::string& path) {
+    const auto failure = [&path](const std::string& reason) {
+        return Error{"cannot read key script " + printableText(path) + ": " + reason};
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return failure(std::strerror(errno));
+    KeyFile read;
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        read.identity = FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                                     static_cast<unsigned long long>(info.st_ino)};
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    bool tooLong = false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (read.text.size() + got > kMaxKeyFileBytes) {
+            tooLong = true;
+            break;
+        }
+        read.text.append(buffer, got);
+    }
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (tooLong) {
+        return failure("longer than " + std::to_string(kMaxKeyFileBytes >> 20) +
+                       " MB, the most a key script may be");
+    }
+    if (error != 0) return failure(std::strerror(error));
+    return read;
 }
 
 }  // namespace kaleidra

@@ -3,6 +3,7 @@
 // keys, braces for named keys, waits, screen captures and recordings.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "base/result.h"
 #include "capture/capture.h"
+#include "capture/output_file.h"
 #include "machine/console/key_event.h"
 
 namespace kaleidra {
@@ -47,5 +49,18 @@ struct KeyScriptError {
 
 // Parses a script; on a fault the error names its position.
 Result<KeyScript, KeyScriptError> parseKeyScript(std::string_view text);
+
+// The longest key file read: far beyond any real script, so that an endless
+// one (/dev/zero) is refused with a message instead of taking all memory.
+inline constexpr std::size_t kMaxKeyFileBytes = std::size_t{256} << 20;
+
+struct KeyFile {
+    std::string text;
+    std::optional<FileIdentity> identity;  // a regular file's, which no output may be
+};
+
+// The whole of a key file (a pipe or device included); the error says
+// "cannot read key script <path>: <reason>".
+Result<KeyFile> readKeyFile(const std::string& path);
 
 }  // namespace kaleidra
