@@ -1,10 +1,13 @@
 #pragma once
-// Sharp scaling on the CPU: each target pixel takes the source pixels it
-// covers, by the share it covers of each. Enlarging, that is at most two
-// pixels and only on an edge between them: what the "sharp bilinear" method
-// (a whole-factor enlargement with nearest pixels, then a smoothing pass that
-// only shrinks) tends to, with every stroke of one source pixel equally
-// strong wherever it stands. Shrinking, it filters linearly.
+// Scaling to any size on the CPU, sharp: each target pixel takes the source
+// pixels it covers, by the share it covers of each, along each axis on its
+// own. Enlarging, that is at most two pixels and only on an edge between
+// them: whole factors are plain nearest pixels, and other sizes what the
+// "sharp bilinear" method (a whole-factor enlargement with nearest pixels,
+// then a smoothing pass that only shrinks) tends to, with every stroke of
+// one source pixel equally strong wherever it stands. Shrinking, it is an
+// average by area: every source row and column adds to the picture, so a
+// line one pixel thin stays visible (640 columns in the 544 of a terminal).
 
 #include <cstdint>
 #include <vector>
@@ -26,21 +29,45 @@ public:
     PixelArea targetArea(PixelArea sourcePart) const;
 
 private:
-    // A target pixel's source pixels along one axis: `first`, blended with
-    // the one after it by weight/256 (0: `first` alone).
+    // A target pixel's source pixels along an enlarged axis: `first`,
+    // blended with the one after it by weight/256 (0: `first` alone).
     struct Tap {
         int first = 0;
         std::uint32_t weight = 0;
     };
+    // ... along a shrunk axis: `count` pixels from `first`, each by its
+    // share of 256 in `shares`, from `share` on.
+    struct Span {
+        int first = 0;
+        int count = 0;
+        std::size_t share = 0;
+    };
+    struct Axis {
+        bool shrinks = false;
+        std::vector<Tap> taps;    // enlarged (or kept) axes
+        std::vector<Span> spans;  // shrunk axes
+        std::vector<std::uint32_t> shares;
+        // The source pixels target pixel t takes: [first, end).
+        int first(int t) const;
+        int end(int t) const;
+        int size() const;
+    };
     static std::vector<Tap> tapsFor(int source, int target);
+    static Axis axisFor(int source, int target);
+    // Source row `sourceRow` scaled across for the columns of `part`.
     void scaleRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
+    void enlargeRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
+    void shrinkRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
+    void enlargeRows(const Image& source, const PixelRows& target, PixelArea part);
+    void shrinkRows(const Image& source, const PixelRows& target, PixelArea part);
 
     PixelSize source_;
     PixelSize target_;
-    std::vector<Tap> columns_;
-    std::vector<Tap> rows_;
+    Axis columns_;
+    Axis rows_;
     // Source rows scaled across, kept for the target rows that share them.
     std::vector<std::uint32_t> upper_, lower_;
+    std::vector<std::uint32_t> sums_;  // a shrunk row's channels as they add up
 };
 
 }  // namespace kaleidra

@@ -1,6 +1,7 @@
-// Sharp bilinear scaling: whole factors are plain nearest pixels, every
-// source stroke comes out equally strong wherever it stands, only edges
-// blend, and redrawing the part that shows a change gives what a whole
+// Sharp scaling: whole factors are plain nearest pixels, every source stroke
+// comes out equally strong wherever it stands, only edges blend; shrunk, by
+// area, every source row and column shows and a one-pixel line stays
+// visible; and redrawing the part that shows a change gives what a whole
 // redraw would.
 
 #include "render/sharp_scale.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <string>
 
 namespace kaleidra {
 namespace {
@@ -69,7 +73,9 @@ TEST(SharpScale, StrokesAreEvenAtAnyWidth) {
 TEST(SharpScale, RedrawingTheChangedPartMatchesAWholeRedraw) {
     const unsigned seed = 16;
     std::mt19937 random(seed);
-    const PixelSize sizes[] = {{1000, 700}, {640, 480}, {1280, 960}, {600, 333}};
+    // Enlarged, shrunk (a terminal's sizes among them), and one axis of each.
+    const PixelSize sizes[] = {{1000, 700}, {640, 480}, {1280, 960}, {600, 333},
+                               {544, 408},  {90, 50},   {1600, 380}, {700, 1000}};
     for (const PixelSize target : sizes) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(target.width) + "x" +
                      std::to_string(target.height));
@@ -88,6 +94,89 @@ TEST(SharpScale, RedrawingTheChangedPartMatchesAWholeRedraw) {
             SharpScaler fresh;
             ASSERT_TRUE(shown.pixels == scaledWhole(fresh, source, target).pixels) << step;
         }
+    }
+}
+
+// The light of a line one source pixel thin, across the target: the sum
+// (in pixels' worth of full light) and the brightest pixel (0 to 1).
+struct LineLight {
+    double sum = 0;
+    double brightest = 0;
+};
+LineLight lightOf(const Image& out) {
+    LineLight light;
+    for (const std::uint32_t pixel : out.pixels) {
+        const double red = ((pixel >> 16) & 0xFF) / 255.0;
+        light.sum += red;
+        light.brightest = std::max(light.brightest, red);
+    }
+    return light;
+}
+
+// Each source column alone lit, then each row: shrunk by area it keeps its
+// share of the light, and where the shrink is less than half (640 columns
+// into a terminal's 544, 480 rows into 408) its brightest pixel keeps more
+// than a third of it, wherever it stands.
+TEST(SharpScale, ShrinkingKeepsEveryRowAndColumn) {
+    const struct {
+        int source, target;
+    } axes[] = {{640, 544}, {720, 544}, {480, 408}, {400, 372}, {640, 320}, {720, 90}, {350, 59}};
+    for (const auto& axis : axes) {
+        SCOPED_TRACE(std::to_string(axis.source) + " to " + std::to_string(axis.target));
+        const double ratio = static_cast<double>(axis.source) / axis.target;
+        SharpScaler across, down;
+        for (int line = 0; line < axis.source; ++line) {
+            Image column, row;
+            column.resize(axis.source, 1);
+            row.resize(1, axis.source);
+            std::fill(column.pixels.begin(), column.pixels.end(), 0xFF000000u);
+            std::fill(row.pixels.begin(), row.pixels.end(), 0xFF000000u);
+            column.pixels[static_cast<std::size_t>(line)] = 0xFFFFFFFFu;
+            row.pixels[static_cast<std::size_t>(line)] = 0xFFFFFFFFu;
+            for (const LineLight light : {lightOf(scaledWhole(across, column, {axis.target, 1})),
+                                          lightOf(scaledWhole(down, row, {1, axis.target}))}) {
+                ASSERT_GT(light.brightest, 0) << "line " << line;
+                ASSERT_NEAR(light.sum, 1 / ratio, 2.0 / 255) << "line " << line;
+                if (ratio <= 2) {
+                    ASSERT_GT(light.brightest, 1 / (2 * ratio) - 0.01) << "line " << line;
+                }
+            }
+        }
+    }
+}
+
+// A picture of one colour stays that colour, and a thin ring of a spiral
+// (a one-pixel line in both directions) stays visible on a terminal's
+// 80x25 picture.
+TEST(SharpScale, ShrunkPicturesKeepTheirColoursAndThinLines) {
+    SharpScaler scaler;
+    Image flat;
+    flat.resize(640, 480);
+    std::fill(flat.pixels.begin(), flat.pixels.end(), 0xFF55AAFFu);
+    for (const std::uint32_t pixel : scaledWhole(scaler, flat, {544, 408}).pixels)
+        ASSERT_EQ(pixel, 0xFF55AAFFu);
+    Image ring;
+    ring.resize(640, 480);
+    std::fill(ring.pixels.begin(), ring.pixels.end(), 0xFF000000u);
+    for (int degree = 0; degree < 3600; ++degree) {
+        const double angle = degree * 3.14159265358979 / 1800;
+        const int x = 320 + static_cast<int>(std::lround(200 * std::cos(angle)));
+        const int y = 240 + static_cast<int>(std::lround(200 * std::sin(angle)));
+        ring.pixels[static_cast<std::size_t>(y) * 640 + x] = 0xFFFFFFFFu;
+    }
+    const Image small = scaledWhole(scaler, ring, {544, 408});
+    // Along the ring's path the target is never dark: somewhere among the
+    // pixels around each point of it, a third of the line's light at least.
+    for (int degree = 0; degree < 3600; ++degree) {
+        const double angle = degree * 3.14159265358979 / 1800;
+        const int x = static_cast<int>((320 + 200 * std::cos(angle) + 0.5) * 544 / 640);
+        const int y = static_cast<int>((240 + 200 * std::sin(angle) + 0.5) * 408 / 480);
+        std::uint32_t brightest = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                brightest = std::max(brightest, (small.at(x + dx, y + dy) >> 16) & 0xFF);
+        }
+        ASSERT_GT(brightest, 85u) << "at " << degree / 10.0 << " degrees";
     }
 }
 
