@@ -271,13 +271,28 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
 }
 
 bool windowDisplayPresent() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-    // A display named but not reachable is no display.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && *value != '\0';
+    };
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return false;
+    // A display named but not reachable is no display. Only the drivers of
+    // the displays named are tried: SDL would go on to others that show
+    // nothing, and their libraries print complaints of their own.
+    if (named("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return true;
+    }
+    const bool wayland = named("WAYLAND_DISPLAY") &&
+                         (named("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_DISPLAY")[0] == '/');
+    for (const char* driver : {wayland ? "wayland" : nullptr, named("DISPLAY") ? "x11" : nullptr}) {
+        if (driver != nullptr && SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kaleidra

@@ -245,7 +245,8 @@ public:
     // Ctrl+Z can stop and `fg` continue. With `recordOutput` every byte the
     // program writes to the terminal is kept in file("output").
     TmuxTerminal(const std::string& environment, const std::string& arguments,
-                 bool jobControl = false, bool recordOutput = false) {
+                 bool jobControl = false, bool recordOutput = false, int columns = 80,
+                 int rows = 25) {
         static int counter = 0;
         socket_ = "kaleidra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         folder_ = std::filesystem::temp_directory_path() / socket_;
@@ -269,8 +270,9 @@ public:
         const std::string run = "sh " + quoted((folder_ / "run.sh").string());
         tmux(
             "start-server \\; set -g status off \\; "
-            "new-session -d -x 80 -y 25 -s k -c " +
-            quoted(f) + " " + quoted(jobControl ? "env PS1='$ ' bash --norc --noprofile -i" : run));
+            "new-session -d -x " +
+            std::to_string(columns) + " -y " + std::to_string(rows) + " -s k -c " + quoted(f) +
+            " " + quoted(jobControl ? "env PS1='$ ' bash --norc --noprofile -i" : run));
         if (recordOutput)
             tmux("pipe-pane -t k " + quoted("cat > " + (folder_ / "output").string()));
         std::ofstream(folder_ / "go").close();
@@ -627,6 +629,55 @@ TEST(TerminalTmux, ResizeLeavesNoPieceOfTheOldPicture) {
     terminal.send("Escape");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
+}
+
+// A default 80x24 terminal, or tmux's 80x24 pane in an 80x25 one, runs the
+// program: the menu with its prompt row, an effect, and the prompt it asks
+// with in a graphics mode.
+TEST(TerminalTmux, EightyByTwentyFourRunsTheProgram) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal("KALEIDRA_GRAPHICS=symbols COLORTERM=truecolor", "--seed 7", false, false,
+                          80, 24);
+    const auto rowWith = [&](const std::string& text) {
+        const Screen screen = terminal.capture();
+        for (std::size_t row = 0; row < screen.size(); ++row) {
+            std::string line;
+            for (const Cell& cell : screen[row]) line += cell.glyph;
+            if (line.find(text) != std::string::npos) return static_cast<int>(row);
+        }
+        return -1;
+    };
+    ASSERT_TRUE(terminal.waitFor([&] { return rowWith("Enter number of effect") >= 0; }))
+        << plainText(terminal.capture());
+    EXPECT_GE(rowWith("00) Quit"), 0);
+    EXPECT_GE(rowWith("99) Randomly chosen effect"), 0);
+    // The cursor stands after the prompt, on its row.
+    EXPECT_EQ(terminal.tmux("display -p -t k '#{cursor_y}'"),
+              std::to_string(rowWith("Enter number of effect")) + "\n");
+    terminal.send("2 1 Enter");
+    ASSERT_TRUE(terminal.waitFor([&] { return rowWith("Size in pixels:") >= 0; }))
+        << plainText(terminal.capture());
+    terminal.send("1 0 0 Enter");
+    EXPECT_TRUE(terminal.waitFor([&] { return rowWith("Size in pixels:100") >= 0; }))
+        << plainText(terminal.capture());
+    terminal.send("Escape");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+    terminal.expectRestored();
+}
+
+// A stale DISPLAY (a tmux started from a desktop, reached later over SSH):
+// the program runs in the terminal, and nothing reaches standard error.
+TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 COLORTERM=truecolor",
+                          "--seed 7 2> errors");
+    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }))
+        << plainText(terminal.capture());
+    terminal.send("0 0 Enter y");
+    ASSERT_TRUE(terminal.waitForEnd());
+    EXPECT_EQ(terminal.status(), 0);
+    EXPECT_EQ(terminal.file("errors"), "");
 }
 
 }  // namespace
