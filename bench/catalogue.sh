@@ -5,7 +5,7 @@
 # functions.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build=$("$root/scripts/build.sh" bench kaleidra)
+build=${KALEIDRA_BUILD:-$("$root/scripts/build.sh" bench kaleidra)}
 
 keys=""
 while IFS=$'\t' read -r number _name _stoppable end answer _at _text; do

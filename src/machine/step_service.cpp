@@ -33,9 +33,8 @@ void StepService::step() {
     if (host_.now() - lastPresentS_ >= kRefreshIntervalS) presentIfChanged();
 }
 
-void StepService::endIfEscapePending() {
-    if (escapePending_) throw ProgramEnd(0, "Esc");
-}
+// Apart, so that the check every step makes needs no stack guard.
+[[gnu::cold, gnu::noinline]] void StepService::endOnEscape() { throw ProgramEnd(0, "Esc"); }
 
 void StepService::chargeDrawing(long pixelsWritten) {
     charge(pace_.operationCostS + pace_.pixelCostS * static_cast<double>(pixelsWritten));

@@ -52,7 +52,10 @@ public:
     // Blocks until a key other than the trap key arrives and returns it; an
     // Esc pressed meanwhile ends the program before the key is used.
     KeyEvent waitForKey(bool endOnEscape = true);
-    void endIfEscapePending();
+    void endIfEscapePending() {
+        if (escapePending_) [[unlikely]]
+            endOnEscape();
+    }
 
     double now() const { return host_.now(); }
     // Blocks until the host's time reaches `deadline` (or an event arrives).
@@ -69,6 +72,7 @@ public:
     Frame currentFrame() const override;
 
 private:
+    [[noreturn]] static void endOnEscape();
     void charge(double costS);
 
     Host& host_;

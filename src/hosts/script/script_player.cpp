@@ -20,7 +20,7 @@ bool isKey(const ScriptItem& item) {
 ScriptPlayer::ScriptPlayer(KeyScript script, CaptureWriter writer, ScreenRecordings* recordings)
     : script_(std::move(script)), writeCapture_(std::move(writer)), recordings_(recordings) {}
 
-void ScriptPlayer::deliverDue(double nowS, EventSink& sink) {
+void ScriptPlayer::deliverDueItems(double nowS, EventSink& sink) {
     while (!finished() && !heldForIdle_ && readyAtS_ <= nowS && !backlogged(sink)) {
         const ScriptItem& item = script_.items[next_];
         lastItemS_ = nowS;

@@ -28,8 +28,11 @@ public:
     explicit ScriptPlayer(KeyScript script, CaptureWriter writer = writeCapture,
                           ScreenRecordings* recordings = nullptr);
 
-    // Plays every item due at `nowS`.
-    void deliverDue(double nowS, EventSink& sink);
+    // Plays every item due at `nowS`. Every step of the program asks, and
+    // mostly nothing is due: that is told here.
+    void deliverDue(double nowS, EventSink& sink) {
+        if (!finished() && !heldForIdle_ && readyAtS_ <= nowS) deliverDueItems(nowS, sink);
+    }
     // The program waits for a key and none is queued. If an `{idle}` holds
     // the script, it lets the items after it go on from `nowS` and returns
     // true.
@@ -50,6 +53,7 @@ public:
     const std::vector<Error>& captureErrors() const { return captureErrors_; }
 
 private:
+    void deliverDueItems(double nowS, EventSink& sink);
     bool backlogged(const EventSink& sink) const;
     void record(const ScriptRecord* record, double nowS, EventSink& sink);
 

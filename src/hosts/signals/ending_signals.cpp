@@ -14,7 +14,13 @@
 
 namespace kaleidra {
 
+namespace signal_state {
+volatile sig_atomic_t caught = 0;
+}  // namespace signal_state
+
 namespace {
+
+volatile sig_atomic_t& gCaught = signal_state::caught;
 
 constexpr int kSignalStatusBase = 128;
 // Every signal whose default action ends the process, but the faults (and
@@ -26,7 +32,6 @@ constexpr std::array kRunEndingSignals = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, 
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Signal handlers can reach only what is global; this is all they need.
-volatile sig_atomic_t gCaught = 0;
 int gWakePipe[2] = {-1, -1};
 void (*volatile gEmergencyRestore)() = nullptr;
 
@@ -143,10 +148,10 @@ int caughtEndingSignal() { return gCaught; }
 
 int endingSignalWakeDescriptor() { return gWakePipe[0]; }
 
-void endIfSignalled() {
-    if (const int number = gCaught) {
-        throw ProgramEnd(kSignalStatusBase + number, "signal " + std::to_string(number));
-    }
+// Apart, so that the check every step makes builds no string and needs no
+// stack guard.
+void signal_state::endForSignal(int number) {
+    throw ProgramEnd(kSignalStatusBase + number, "signal " + std::to_string(number));
 }
 
 void setEmergencyRestore(void (*restore)()) { gEmergencyRestore = restore; }

@@ -10,6 +10,8 @@
 // kernel raises for a write past the file-size limit is not an end: that
 // write fails (EFBIG) and is reported as any failed output.
 
+#include <csignal>
+
 #include "machine/host.h"
 
 namespace kaleidra {
@@ -31,8 +33,17 @@ int caughtEndingSignal();
 // descriptors; -1 outside a scope.
 int endingSignalWakeDescriptor();
 
+namespace signal_state {
+extern volatile sig_atomic_t caught;  // written by the handlers
+[[noreturn, gnu::cold, gnu::noinline]] void endForSignal(int number);
+}  // namespace signal_state
+
 // Ends the program (ProgramEnd, 128 + the signal's number) once one came.
-void endIfSignalled();
+// Every step of the program asks, so the question is inline.
+inline void endIfSignalled() {
+    if (const int number = signal_state::caught) [[unlikely]]
+        signal_state::endForSignal(number);
+}
 
 // Puts back at once what must not be left behind (the terminal's modes)
 // when the process is about to end without unwinding: a second ending
