@@ -153,7 +153,7 @@ const checks = {
     const page = await openPage(browser, '?seed=1&speed=max');
     await waitForKeyWait(page);
     await page.click('#record');
-    assert.equal(await page.textContent('#record'), 'Stop recording');
+    assert.equal(await page.textContent('#record-label'), 'Stop recording');
     await page.keyboard.type('07');
     await page.keyboard.press('Enter');
     // Until the lines are all drawn: the page may still say it waits for
@@ -165,7 +165,7 @@ const checks = {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
     assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.gif$/);
     assert.match(await page.textContent('#status'), /^Recording saved as kaleidra-/);
-    assert.equal(await page.textContent('#record'), 'Record');
+    assert.equal(await page.textContent('#record-label'), 'Record');
     // The browser's own decoder plays both files.
     const played = await page.evaluate(async (files) => {
       async function play(base64) {
@@ -308,7 +308,7 @@ const checks = {
     assert.equal(saved.subarray(0, 6).toString(), 'GIF89a');
     assert.equal(saved[saved.length - 1], 0x3B, 'the trailer');
     assert.ok(await page.isDisabled('#record'));
-    assert.equal(await page.textContent('#record'), 'Record', 'the button says the recording is over');
+    assert.equal(await page.textContent('#record-label'), 'Record', 'the button says the recording is over');
     // Enter reaches the focused button, not a program that has ended.
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
     await waitForKeyWait(page);

@@ -13,13 +13,19 @@ EM_JS(int, kaleidra_page_next_event, (char* name, int nameSize, int* modifiers),
 EM_JS(void, kaleidra_page_drop_keys, (), { KaleidraPage.dropQueuedKeys(); });
 EM_JS(void, kaleidra_page_take_key_names, (const char* names),
       { KaleidraPage.takeKeyNames(UTF8ToString(names)); });
-EM_JS(void, kaleidra_page_draw, (int phase, const std::uint8_t* rgba, int width, int height),
-      { KaleidraPage.drawPicture(phase, rgba, width, height); });
+EM_JS(void, kaleidra_page_draw,
+      (int phase, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h),
+      { KaleidraPage.drawPicture(phase, rgba, width, height, x, y, w, h); });
+EM_JS(void, kaleidra_page_show_text, (const char* lines),
+      { KaleidraPage.showText(UTF8ToString(lines)); });
 EM_JS(void, kaleidra_page_show, (int blinking, double halfPeriodS),
       { KaleidraPage.showPictures(blinking != 0, halfPeriodS); });
 EM_JS(void, kaleidra_page_download,
-      (const std::uint8_t* rgba, int width, int height, const char* fileName),
-      { KaleidraPage.downloadPng(rgba, width, height, UTF8ToString(fileName)); });
+      (const std::uint8_t* rgba, int width, int height, double densityX, double densityY,
+       const char* fileName),
+      {
+          KaleidraPage.downloadPng(rgba, width, height, densityX, densityY, UTF8ToString(fileName));
+      });
 EM_JS(void, kaleidra_page_download_file,
       (const std::uint8_t* bytes, double size, const char* fileName, const char* type),
       { KaleidraPage.downloadFile(bytes, size, UTF8ToString(fileName), UTF8ToString(type)); });
@@ -44,14 +50,17 @@ EventKind nextEvent(char* name, int nameSize, int* modifiers) {
 }
 void dropQueuedKeys() { kaleidra_page_drop_keys(); }
 void takeKeyNames(const char* names) { kaleidra_page_take_key_names(names); }
-void drawPicture(int phase, const std::uint8_t* rgba, int width, int height) {
-    kaleidra_page_draw(phase, rgba, width, height);
+void drawPicture(int phase, const std::uint8_t* rgba, int width, int height, int x, int y, int w,
+                 int h) {
+    kaleidra_page_draw(phase, rgba, width, height, x, y, w, h);
 }
+void showText(const char* lines) { kaleidra_page_show_text(lines); }
 void showPictures(bool blinking, double halfPeriodS) {
     kaleidra_page_show(blinking ? 1 : 0, halfPeriodS);
 }
-void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName) {
-    kaleidra_page_download(rgba, width, height, fileName);
+void downloadPng(const std::uint8_t* rgba, int width, int height, unsigned densityX,
+                 unsigned densityY, const char* fileName) {
+    kaleidra_page_download(rgba, width, height, densityX, densityY, fileName);
 }
 void downloadFile(const std::uint8_t* bytes, std::size_t size, const char* fileName,
                   const char* type) {

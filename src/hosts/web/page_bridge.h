@@ -37,15 +37,23 @@ void dropQueuedKeys();
 // the page keeps them from the browser.
 void takeKeyNames(const char* names);
 
-// Draws RGBA pixels into the canvas of a blink phase (0 lit, 1 dark).
-void drawPicture(int phase, const std::uint8_t* rgba, int width, int height);
+// Draws the part x, y, w, h of a picture of RGBA pixels, `width` by
+// `height`, into the canvas of a blink phase (0 lit, 1 dark); a picture of
+// another size than the canvas's replaces it whole.
+void drawPicture(int phase, const std::uint8_t* rgba, int width, int height, int x, int y, int w,
+                 int h);
 // Shows the lit picture alone, or both phases in turn, each for
 // `halfPeriodS` on the time line; the page turns them on its own, so a
 // blinking screen never wakes the program.
 void showPictures(bool blinking, double halfPeriodS);
 
-// Offers RGBA pixels to the user as a PNG download named `fileName`.
-void downloadPng(const std::uint8_t* rgba, int width, int height, const char* fileName);
+// Offers RGBA pixels to the user as a PNG download named `fileName`, tagged
+// with the pHYs pixels-per-unit pair `densityX`:`densityY`.
+void downloadPng(const std::uint8_t* rgba, int width, int height, unsigned densityX,
+                 unsigned densityY, const char* fileName);
+
+// The screen's text for readers, its lines apart by '\n'.
+void showText(const char* lines);
 
 // Offers `size` bytes to the user as a download named `fileName`, of the
 // MIME type `type`.

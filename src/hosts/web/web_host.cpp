@@ -31,7 +31,9 @@ void downloadScreenshot(const Frame& frame, const std::string& name) {
     // As every screenshot is: native size, blinking text lit, no cursor.
     CanvasPicture shot;
     drawCanvasPicture(frame, true, false, shot);
-    page::downloadPng(shot.rgba.data(), shot.width, shot.height, name.c_str());
+    const PngDensity density = screenshotDensity(shot.width, shot.height);
+    page::downloadPng(shot.rgba.data(), shot.width, shot.height, density.x, density.y,
+                      name.c_str());
 }
 
 std::string keyNameLines() {
@@ -73,15 +75,33 @@ void WebHost::drawPhase(const Frame& frame, int phase) {
     if (drawn.drawn && drawn.version == frame.version) return;
     // The lit phase shows the cursor too: they blink together.
     const bool lit = phase == kLitPhase;
-    drawCanvasPicture(frame, lit, lit, picture_);
-    page::drawPicture(phase, picture_.rgba.data(), picture_.width, picture_.height);
+    CanvasPicture& picture = pictures_[phase];
+    for (const PixelArea& area : drawCanvasPicture(frame, lit, lit, picture)) {
+        page::drawPicture(phase, picture.rgba.data(), picture.width, picture.height, area.x, area.y,
+                          area.width, area.height);
+    }
     drawn = {true, frame.version};
+}
+
+void WebHost::showText(const Frame& frame) {
+    if (!reading_.follow(frame)) return;
+    std::string text;
+    for (const std::string& line : reading_.lines()) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    page::showText(text.c_str());
 }
 
 void WebHost::show(const Frame& frame) {
     const bool blinks = frameBlinks(frame);
     drawPhase(frame, kLitPhase);
     if (blinks) drawPhase(frame, kDarkPhase);
+    if (frame.version != textVersion_ || !textShown_) {
+        showText(frame);
+        textVersion_ = frame.version;
+        textShown_ = true;
+    }
     page::showPictures(blinks, kBlinkHalfPeriodS);
     lastShownS_ = now();
     framePending_ = false;

@@ -12,6 +12,7 @@
 
 #include "hosts/recording/screen_recordings.h"
 #include "hosts/web/core/canvas_pixels.h"
+#include "hosts/web/core/screen_text.h"
 #include "machine/host.h"
 
 namespace kaleidra {
@@ -41,6 +42,8 @@ private:
     bool takeEvents(EventSink* sink);
     void show(const Frame& frame);
     void drawPhase(const Frame& frame, int phase);
+    // Gives the page the screen's text when it changed.
+    void showText(const Frame& frame);
     // When the display next has work (a frame held back by the refresh
     // rate); kForever if none.
     double nextDisplayMomentS() const;
@@ -60,8 +63,11 @@ private:
         bool drawn = false;
         std::uint64_t version = 0;  // of the frame drawn into it
     };
-    std::array<Phase, 2> phases_;  // lit, dark
-    CanvasPicture picture_;
+    std::array<Phase, 2> phases_;            // lit, dark
+    std::array<CanvasPicture, 2> pictures_;  // as each phase's canvas holds it
+    ScreenReading reading_;
+    std::uint64_t textVersion_ = 0;
+    bool textShown_ = false;
     double lastShownS_ = -1.0;
     double lastTurnS_ = 0.0;  // when the page's event loop last ran
     bool framePending_ = false;
