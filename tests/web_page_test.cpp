@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "capture/png_file.h"
 #include "hosts/web/core/browser_keys.h"
 #include "hosts/web/core/canvas_pixels.h"
 #include "render/frame_image.h"
+#include "render/screen_text.h"
 
 namespace kaleidra {
 namespace {
@@ -137,6 +139,111 @@ TEST(WebCanvas, TextFramesFollowTheBlinkPhaseAndTheCursor) {
                                   lit ? (cursor ? "lit with cursor" : "lit") : "dark");
         }
     }
+}
+
+TEST(WebCanvas, OnlyTheChangedRowsAreSentAgain) {
+    std::vector<TextCell> cells(25 * 80, TextCell{' ', 0x07});
+    Frame frame;
+    frame.isText = true;
+    frame.textRows = 25;
+    frame.textColumns = 80;
+    frame.cells = cells.data();
+    for (int i = 0; i < 16; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i * 16), 0, 0};
+    CanvasPicture picture;
+    EXPECT_EQ(drawCanvasPicture(frame, true, false, picture),
+              (std::vector<PixelArea>{{0, 0, 720, 400}}))
+        << "the first picture is sent whole";
+    EXPECT_TRUE(drawCanvasPicture(frame, true, false, picture).empty()) << "nothing changed";
+    // Two cells far apart are two areas; the bytes follow.
+    cells[2 * 80 + 3] = {'A', 0x0F};
+    cells[20 * 80 + 70] = {'B', 0x0F};
+    const std::vector<PixelArea> changed = drawCanvasPicture(frame, true, false, picture);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_GE(changed[0].x, 27);
+    EXPECT_LE(changed[0].x + changed[0].width, 36);
+    EXPECT_GE(changed[0].y, 32);
+    EXPECT_LE(changed[0].y + changed[0].height, 48);
+    EXPECT_GE(changed[1].y, 320);
+    expectSameAsRendering(picture, frame, true, false, "after the change");
+    // Another size is sent whole.
+    frame.textColumns = 40;
+    frame.textRows = 25;
+    EXPECT_EQ(drawCanvasPicture(frame, true, false, picture),
+              (std::vector<PixelArea>{{0, 0, 360, 400}}));
+}
+
+TEST(WebCanvas, ScreenshotsCarryTheNativeScreenshotsPixelAspect) {
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{
+             {320, 200}, {640, 200}, {640, 350}, {640, 480}, {720, 400}}) {
+        const PngDensity ours = screenshotDensity(width, height);
+        const PixelDensity native = displayAspectDensity(width, height);
+        EXPECT_EQ(ours.x, native.x) << width << "x" << height;
+        EXPECT_EQ(ours.y, native.y) << width << "x" << height;
+    }
+}
+
+// A frame of `rows` lines of text (cells of attribute `attribute`).
+struct TextScreen {
+    std::vector<TextCell> cells;
+    Frame frame;
+
+    TextScreen(const std::vector<std::string>& rows, int columns, bool text,
+               std::uint8_t attribute) {
+        cells.assign(rows.size() * columns, TextCell{' ', 0});
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            for (std::size_t column = 0; column < rows[row].size(); ++column) {
+                cells[row * columns + column] = {static_cast<std::uint8_t>(rows[row][column]),
+                                                 attribute};
+            }
+        }
+        frame.isText = text;
+        frame.textRows = static_cast<int>(rows.size());
+        frame.textColumns = columns;
+        frame.cells = cells.data();
+    }
+};
+
+TEST(WebScreenText, RowsAreUtf8LinesWithoutTrailingBlanks) {
+    TextScreen screen({"  12) Galaxy   ", "", "\xB3\x01x"}, 20, true, 0x07);
+    screen.cells[1 * 20 + 5] = {0, 0x07};  // code 0 is a blank
+    EXPECT_EQ(screenLines(screen.frame),
+              (std::vector<std::string>{"  12) Galaxy", "", "\u2502\u263Ax"}));
+    // In graphics modes only what was printed counts.
+    TextScreen graphics({"DONE", "ab"}, 10, false, 0x0F);
+    graphics.cells[10] = {'a', 0};
+    EXPECT_EQ(screenLines(graphics.frame), (std::vector<std::string>{"DONE", " b"}));
+}
+
+TEST(WebScreenText, TheChosenMenuItemIsFoundByItsNumber) {
+    const std::vector<std::string> menu = {
+        "K A L E I D R A  V1.00 - MAIN MENU",
+        "01) Spiral                             T\u250218) Checkerboard",
+        "12) Galaxy                             T\u250221) Explosion (Boom ball type)",
+        "Enter number of effect(00 to quit):12",
+    };
+    EXPECT_EQ(chosenMenuItem(menu, "12"), "12) Galaxy");
+    EXPECT_EQ(chosenMenuItem(menu, "21"), "21) Explosion (Boom ball type)");
+    EXPECT_EQ(chosenMenuItem(menu, "1"), "01) Spiral");
+    EXPECT_EQ(chosenMenuItem(menu, "5"), "");
+    EXPECT_EQ(chosenMenuItem(menu, ""), "");
+    EXPECT_EQ(chosenMenuItem(menu, "x"), "");
+}
+
+TEST(WebScreenText, AGraphicsScreenIsReadAsTheEntryChosenAndTheTextPrinted) {
+    ScreenReading reading;
+    TextScreen menu({"12) Galaxy             T\xB3"
+                     "21) Explosion",
+                     "", "Enter number:21"},
+                    60, true, 0x07);
+    EXPECT_TRUE(reading.follow(menu.frame));
+    EXPECT_EQ(reading.lines().size(), 3u);
+    EXPECT_FALSE(reading.follow(menu.frame)) << "the same text again is no change";
+    // The screen cleared on the way keeps the menu's answer.
+    TextScreen cleared({"", "", ""}, 60, true, 0x07);
+    EXPECT_TRUE(reading.follow(cleared.frame));
+    TextScreen prompt({"Size in pixels:", "", ""}, 40, false, 0x0F);
+    EXPECT_TRUE(reading.follow(prompt.frame));
+    EXPECT_EQ(reading.lines(), (std::vector<std::string>{"21) Explosion", "Size in pixels:"}));
 }
 
 }  // namespace

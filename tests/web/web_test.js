@@ -18,6 +18,136 @@ const {launchChromium, readCanvas, waitForKeyWait} = require('./page_driver');
 
 const [pageDir, kaleidra, workDir] = process.argv.slice(2);
 let url = '';
+const kStrictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+
+// The headless front end's text dump once `keys` have been typed: the lines
+// of its character grid.
+function headlessText(keys, extra = []) {
+  const file = path.join(workDir, 'text.txt');
+  fs.rmSync(file, {force: true});
+  spawnSync(kaleidra, ['--frontend', 'headless', '--seed', '1', '--clock', '12:00:00', '--linger', '1', ...extra,
+                       '--keys', `{idle}${keys}{text ${file}}`]);
+  return fs.readFileSync(file, 'utf8').split('\n--\n')[0].split('\n');
+}
+
+const collapsed = (text) => text.replace(/\s+/g, ' ').trim();
+
+// Every name in Chromium's accessibility tree, blanks collapsed.
+async function accessibleNames(page) {
+  const client = await page.context().newCDPSession(page);
+  const {nodes} = await client.send('Accessibility.getFullAXTree');
+  await client.detach();
+  return new Set(nodes.map((node) => collapsed(String((node.name && node.name.value) || ''))));
+}
+
+async function awaitAccessibleName(page, name, what) {
+  for (let i = 0; i < 100; ++i) {
+    if ((await accessibleNames(page)).has(name)) return;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`${what}: "${name}" is not in the accessibility tree`);
+}
+
+// Waits until the program waits for a key with a graphics screen drawn.
+async function waitForGraphicsKeyWait(page) {
+  await page.waitForFunction(() => document.body.dataset.waiting === 'key' &&
+                                   document.getElementById('lit').width !== 720, null, {timeout: 20000});
+}
+
+// The order in which Tab visits the page's elements from the screen, back to it.
+async function tabOrder(page, key) {
+  const visited = [];
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press(key);
+    const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
+    if (id === 'screen') return visited;
+    // Past the last button the focus may leave the page for the browser's own controls.
+    if (id) visited.push(id);
+  }
+  assert.fail(`${key} never came back to the screen: ${visited.join(', ')}`);
+}
+
+const brightness = (picture, x, y) => {
+  const at = 4 * (y * picture.width + x);
+  return Math.max(picture.data[at], picture.data[at + 1], picture.data[at + 2]);
+};
+
+// How the shown picture keeps the native one: the source pixels that show
+// in none of the device pixels they cover (a lit pixel never at half its
+// brightness, a dark one between lit ones never at half theirs), and the
+// widths in device pixels of the strokes one source pixel wide.
+function keptPixels(shown, lit, dark) {
+  const sx = shown.width / lit.width;
+  const sy = shown.height / lit.height;
+  const steady = (x, y) => {
+    const a = brightness(lit, x, y);
+    const b = brightness(dark, x, y);
+    return Math.abs(a - b) < 8 ? a : -1;
+  };
+  const region = (x, y) => ({x0: Math.floor(x * sx), x1: Math.min(shown.width, Math.ceil((x + 1) * sx)),
+                             y0: Math.floor(y * sy), y1: Math.min(shown.height, Math.ceil((y + 1) * sy))});
+  let missing = 0;
+  const widths = new Map();
+  const heights = new Map();
+  for (let y = 1; y < lit.height - 1; ++y) {
+    for (let x = 1; x < lit.width - 1; ++x) {
+      const b = steady(x, y);
+      if (b < 0) continue;
+      const r = region(x, y);
+      let most = 0;
+      let least = 255;
+      for (let v = r.y0; v < r.y1; ++v) {
+        for (let u = r.x0; u < r.x1; ++u) {
+          most = Math.max(most, brightness(shown, u, v));
+          least = Math.min(least, brightness(shown, u, v));
+        }
+      }
+      const [left, right, up, down] = [steady(x - 1, y), steady(x + 1, y), steady(x, y - 1), steady(x, y + 1)];
+      if (b >= 96) {
+        if (most < b / 2) ++missing;
+        // A stroke one pixel wide: its width on the middle row it covers.
+        // A stroke one pixel wide, dark on both sides along three pixels of
+        // it, so that what is measured across it is it alone.
+        const isDark = (u, v) => { const d = steady(u, v); return d >= 0 && d < 16; };
+        const isLit = (u, v) => steady(u, v) >= 96;
+        const upright = [-1, 0, 1].every((d) => isLit(x, y + d) && isDark(x - 1, y + d) && isDark(x + 1, y + d));
+        const level = [-1, 0, 1].every((d) => isLit(x + d, y) && isDark(x + d, y - 1) && isDark(x + d, y + 1));
+        if (upright) {
+          const row = Math.floor((y + 0.5) * sy);
+          let width = 0;
+          for (let u = Math.max(0, r.x0 - 1); u < Math.min(shown.width, r.x1 + 1); ++u) {
+            if (brightness(shown, u, row) >= b / 2) ++width;
+          }
+          widths.set(width, (widths.get(width) || 0) + 1);
+        }
+        if (level) {
+          const column = Math.floor((x + 0.5) * sx);
+          let height = 0;
+          for (let v = Math.max(0, r.y0 - 1); v < Math.min(shown.height, r.y1 + 1); ++v) {
+            if (brightness(shown, column, v) >= b / 2) ++height;
+          }
+          heights.set(height, (heights.get(height) || 0) + 1);
+        }
+      } else if (b < 16) {
+        const between = Math.min(left, right) >= 96 ? Math.min(left, right)
+                        : Math.min(up, down) >= 96 ? Math.min(up, down) : -1;
+        if (between >= 0 && least > between / 2) ++missing;
+      }
+    }
+  }
+  const spread = (sizes) => Math.max(...sizes.keys()) - Math.min(...sizes.keys());
+  return {missing, widthSpread: spread(widths), heightSpread: spread(heights), widths, heights};
+}
+
+// The pHYs chunk's nine bytes of a PNG file, or null.
+function densityOf(png) {
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'pHYs') return png.subarray(at + 8, at + 8 + length);
+    at += 12 + length;
+  }
+  return null;
+}
 
 // A picture the headless front end takes once the menu is up and `keys`
 // have been typed.
@@ -109,6 +239,8 @@ async function openPage(browser, query = '', options = {}, beforeLoad = () => {}
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   page.on('console', (message) => {
+    // A page published without its icons asks for the browser's default one.
+    if (/\/favicon\.ico$/.test(message.location().url)) return;
     if (message.type() === 'error') page.problems.push(message.text());
   });
   beforeLoad(page);
@@ -138,8 +270,13 @@ const checks = {
     assert.ok(dark.length > 0 && dark.every((p) => p.y < 16 || p.y % 16 >= 14), describe(dark));
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
     assert.match(download.suggestedFilename(), /^kaleidra-\d{8}-\d{6}\.png$/);
-    const saved = PNG.sync.read(fs.readFileSync(await download.path()));
+    const file = fs.readFileSync(await download.path());
+    const saved = PNG.sync.read(file);
     assert.equal(describe(differences(saved, reference)), 'no difference', 'screenshot file');
+    // Tagged with the pixel aspect, as the native screenshot is.
+    const native = fs.readFileSync(path.join(workDir, 'menu.png'));
+    assert.ok(densityOf(native), 'the native screenshot has pHYs');
+    assert.deepEqual(densityOf(file), densityOf(native), 'pHYs');
     assert.match(await page.textContent('#status'), /^Screenshot saved as kaleidra-/);
     assert.deepEqual(page.problems, []);
   },
@@ -255,7 +392,7 @@ const checks = {
     assert.deepEqual(page.problems, []);
   },
 
-  async 'on a phone, a tap opens the touch keyboard, whose text reaches the program'(browser) {
+  async 'on a phone, the keyboard button opens the touch keyboard, whose text reaches the program'(browser) {
     const reference = headlessShot('help-by-touch', '98{Enter}{idle}');
     const page = await openPage(browser, '?seed=1',
                                 {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
@@ -263,6 +400,8 @@ const checks = {
     const box = await page.locator('#screen').boundingBox();
     assert.ok(box.width <= 390 && Math.abs(box.width / box.height - 4 / 3) < 0.01, 'a 4:3 screen');
     await page.tap('#screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'no keyboard over the picture');
+    await page.tap('#system-keyboard');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
     // Text from a touch keyboard comes as input, with no key events.
     await page.keyboard.insertText('98');
@@ -398,6 +537,260 @@ const checks = {
       await page.close();
     }
   },
+
+  async 'Tab and Shift+Tab go from the screen through every button and back; Space presses Record'(browser) {
+    const page = await openPage(browser, '?seed=1');
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    const buttons = await page.evaluate(() => [...document.querySelectorAll('#toolbar button')]
+        .filter((button) => button.offsetParent !== null).map((button) => button.id));
+    assert.deepEqual(await tabOrder(page, 'Tab'), buttons);
+    assert.deepEqual(await tabOrder(page, 'Shift+Tab'), [...buttons].reverse());
+    // The focused button shows it.
+    await page.keyboard.press('Tab');
+    const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    assert.equal(outline, 'solid');
+    await page.focus('#record');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('record-label').textContent === 'Stop recording');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'record', 'the focus stays');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    assert.match(download.suggestedFilename(), /\.gif$/);
+    // Keys on a button are not the program's: the screen takes them again once clicked.
+    await page.click('#screen');
+    await page.keyboard.type('98');
+    await page.keyboard.press('Enter');
+    await awaitAccessibleName(page, 'K A L E I D R A - HELP PAGE 1', 'help page 1');
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'pasted text is typed: "12" and a line break run the galaxy'(browser) {
+    const page = await openPage(browser, '?seed=1');
+    await waitForKeyWait(page);
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '12\r\n');
+      document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
+    });
+    await page.waitForFunction(() => document.getElementById('lit').width === 320);
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'the accessibility tree holds the menu\'s lines, the galaxy\'s entry and effect 21\'s prompt'(browser) {
+    const menu = headlessText('').map(collapsed).filter((line) => line !== '');
+    assert.ok(menu.length >= 20, menu.join('\n'));
+    const page = await openPage(browser, '?seed=1&clock=12:00:00');
+    await waitForKeyWait(page);
+    await awaitAccessibleName(page, menu[0], 'the menu');
+    const names = await accessibleNames(page);
+    assert.deepEqual(menu.filter((line) => !names.has(line)), [], 'menu lines missing');
+    // The prompt was said politely once the screen settled.
+    await page.waitForFunction(() => document.getElementById('announce').textContent.includes('Enter number of effect'));
+    await page.keyboard.type('12');
+    await page.keyboard.press('Enter');
+    await awaitAccessibleName(page, '12) Galaxy', 'the galaxy');
+    // The galaxy goes back to the menu by itself.
+    await awaitAccessibleName(page, menu[0], 'the menu again');
+    await waitForKeyWait(page);
+    await page.keyboard.type('21');
+    await page.keyboard.press('Enter');
+    await awaitAccessibleName(page, 'Size in pixels:', 'effect 21\'s prompt');
+    assert.ok((await accessibleNames(page)).has('21) Explosion (Boom ball type)'));
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'on a phone the picture is the full width, and the keypad\'s 1, 2, Enter run the galaxy'(browser) {
+    for (const viewport of [{width: 390, height: 844}, {width: 844, height: 390}]) {
+      const page = await openPage(browser, '?seed=1', {viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
+      await waitForKeyWait(page);
+      const picture = await page.locator('#screen').boundingBox();
+      const keypad = await page.locator('#keypad').boundingBox();
+      const portrait = viewport.width < viewport.height;
+      if (portrait) {
+        assert.ok(picture.width >= 0.95 * viewport.width, `the picture is ${picture.width} wide`);
+      } else {
+        assert.ok(picture.height >= 0.95 * viewport.height, `the picture is ${picture.height} high`);
+      }
+      const overlap = Math.max(0, Math.min(picture.x + picture.width, keypad.x + keypad.width) - Math.max(picture.x, keypad.x)) *
+                      Math.max(0, Math.min(picture.y + picture.height, keypad.y + keypad.height) - Math.max(picture.y, keypad.y));
+      assert.equal(overlap, 0, 'the keypad leaves the picture free');
+      const enter = await page.locator('#keypad [data-key="Enter"]').boundingBox();
+      assert.ok(enter.height >= 40 && enter.width >= 40, 'keys for fingers');
+      for (const key of ['1', '2', 'Enter']) await page.tap(`#keypad [data-key="${key}"]`);
+      await page.waitForFunction(() => document.getElementById('lit').width === 320);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'no touch keyboard opened');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+  },
+
+  async 'a copied link shows the same pictures in a new page; so does a clock without a seed, twice'(browser) {
+    const page = await openPage(browser, '?speed=max');
+    await waitForKeyWait(page);
+    await page.keyboard.type('07');
+    await page.keyboard.press('Enter');
+    await waitForGraphicsKeyWait(page);
+    await page.click('#copy-link');
+    await page.waitForFunction(() => /link/i.test(document.getElementById('status').textContent));
+    const link = await page.evaluate(() => location.href);
+    const search = new URL(link).searchParams;
+    assert.ok(search.get('seed') && search.get('clock'), link);
+    assert.match(search.get("keys"), /\{idle\}0\{idle\}7\{idle\}\{Enter\}$/);
+    const original = await readCanvas(page);
+    const copy = await openPage(browser);
+    await copy.goto(link);
+    await waitForGraphicsKeyWait(copy);
+    assert.equal(describe(differences(await readCanvas(copy), original)), 'no difference', 'the copied link');
+    // The clock alone fixes the seed.
+    const pictures = [];
+    for (let load = 0; load < 2; ++load) {
+      await copy.goto(url + '?speed=max&clock=10:00:00&keys=' + encodeURIComponent('07{Enter}'));
+      await waitForGraphicsKeyWait(copy);
+      pictures.push(await readCanvas(copy));
+    }
+    assert.equal(describe(differences(pictures[0], pictures[1])), 'no difference', 'two loads of a clock link');
+    assert.deepEqual([...page.problems, ...copy.problems], []);
+  },
+
+  async 'the help panel opens with ? and the button, names the keys and links, and closes with Esc'(browser) {
+    const page = await openPage(browser, '?seed=1');
+    await waitForKeyWait(page);
+    await page.keyboard.press('?');
+    assert.ok(await page.isVisible('#help'));
+    const text = collapsed(await page.textContent('#help'));
+    for (const words of ['ends the program at its next step', 'Alt+Enter', 'Alt+S', 'Alt+R', 'clock=HH:MM:SS',
+                         'keys=SCRIPT', '98 is the help']) {
+      assert.ok(text.includes(words), words);
+    }
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.isVisible('#help')));
+    assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'Esc closed the help only');
+    await page.click('#help-button');
+    assert.ok(await page.isVisible('#help'));
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'the shown picture keeps every source row and column, with strokes even, at three sizes'(browser) {
+    for (const viewport of [{width: 800, height: 600}, {width: 1366, height: 768}, {width: 1920, height: 1080}]) {
+      const page = await openPage(browser, '?seed=1&clock=12:00:00', {viewport});
+      await waitForKeyWait(page);
+      const lit = await readCanvas(page, 'lit');
+      const dark = await readCanvas(page, 'dark');
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Number.isInteger(box.x) && Number.isInteger(box.y) && Number.isInteger(box.width), 'whole pixels');
+      const shown = PNG.sync.read(await page.screenshot({clip: box}));
+      const kept = keptPixels(shown, lit, dark);
+      const what = `${viewport.width}x${viewport.height} (${box.width}x${box.height})`;
+      assert.equal(kept.missing, 0, `${what}: source pixels not shown`);
+      assert.ok(kept.widthSpread <= 1, `${what}: stroke widths ${[...kept.widths.keys()]}`);
+      assert.ok(kept.heightSpread <= 1, `${what}: stroke heights ${[...kept.heights.keys()]}`);
+      await page.close();
+    }
+  },
+
+  async 'only what changed is sent to the canvas'(browser) {
+    const page = await openPage(browser, '?seed=1');
+    await waitForKeyWait(page);
+    await page.evaluate(() => {
+      window.sent = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.sent.push(args.length >= 7 ? args[5] * args[6] : args[0].width * args[0].height);
+        return put.apply(this, args);
+      };
+    });
+    await page.keyboard.type('1');
+    await page.waitForFunction(() => window.sent.length > 0);
+    const sent = await page.evaluate(() => window.sent);
+    assert.ok(sent.every((pixels) => pixels <= 720 * 32), `pixels sent: ${sent}`);
+  },
+
+  async 'a page that cannot run says why: from a file, without JavaScript, without WebAssembly'(browser) {
+    const fromFile = await browser.newPage();
+    await fromFile.goto('file://' + path.resolve(pageDir, 'index.html'));
+    await fromFile.waitForSelector('#unable:not([hidden])');
+    assert.match(await fromFile.textContent('#unable'), /cannot run from a file.*scripts\/web\.sh --serve/s);
+    assert.ok(!(await fromFile.isVisible('#loading')));
+    await fromFile.close();
+
+    const context = await browser.newContext({javaScriptEnabled: false});
+    const noScript = await context.newPage();
+    await noScript.goto(url);
+    assert.match(await noScript.innerText('#loading'), /^KALEIDRA needs JavaScript/);
+    assert.ok(!(await noScript.isVisible('text=Loading KALEIDRA')), 'no loading message');
+    await context.close();
+
+    const noWasm = await openPage(browser, '', {}, (page) => page.addInitScript(() => {
+      delete window.WebAssembly;
+    }));
+    await noWasm.waitForSelector('#unable:not([hidden])');
+    assert.match(await noWasm.textContent('#unable'), /needs WebAssembly/);
+    assert.deepEqual(noWasm.problems, []);
+  },
+
+  async 'a failed load offers a retry; keys typed during a slow load reach the program'(browser) {
+    let failing = true;
+    const page = await openPage(browser, '?seed=1', {}, (opened) => opened.route(/\.wasm$/, (route) =>
+      failing ? route.abort('internetdisconnected') : route.continue()));
+    await page.waitForSelector('#retry:not([hidden])');
+    assert.match(await page.textContent('#unable'), /could not be loaded/);
+    failing = false;
+    let release = null;
+    const released = new Promise((resolve) => { release = resolve; });
+    await page.unroute(/\.wasm$/);
+    await page.route(/\.wasm$/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    await Promise.all([page.waitForNavigation(), page.click('#retry')]);
+    await page.waitForSelector('#loading:not([hidden])');
+    assert.ok(await page.isDisabled('#screenshot') && await page.isDisabled('#record'), 'buttons wait');
+    await page.keyboard.type('98');
+    await page.keyboard.press('Enter');
+    release();
+    await awaitAccessibleName(page, 'K A L E I D R A - HELP PAGE 1', 'help page 1');
+    assert.ok(!(await page.isDisabled('#screenshot')));
+    const unexpected = page.problems.filter((problem) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(problem));
+    assert.deepEqual(unexpected, []);
+  },
+
+  async 'unknown and repeated URL parameters are named beside the screen'(browser) {
+    const page = await openPage(browser, '?adpater=cga&seed=1&seed=2');
+    await waitForKeyWait(page);
+    const notes = await page.textContent('#notes');
+    assert.match(notes, /\u201cadpater\u201d is unknown/);
+    assert.match(notes, /\u201cseed\u201d 2 times/);
+    assert.ok(await page.isVisible('#notes'));
+  },
+
+  async 'the page runs under a strict content security policy, its menu exact'(browser) {
+    const reference = headlessShot('menu-strict', '');
+    const page = await openPage(browser, '', {}, (opened) => opened.route((address) => address.pathname.endsWith('/'),
+      async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({response, headers: {...response.headers(), 'content-security-policy': kStrictPolicy}});
+      }));
+    await page.goto(url + '?seed=1&clock=12:00:00');
+    await waitForKeyWait(page);
+    expectEqualButTheCursor(await readCanvas(page), reference, 'menu');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('lit')).display), 'none',
+                 'the style sheet applies');
+    assert.deepEqual(page.problems.filter((problem) => /Content Security Policy/.test(problem)), []);
+    assert.deepEqual(page.problems, []);
+  },
+
+  async 'in a frame without full-screen permission the full-screen button is not offered'(browser) {
+    const page = await openPage(browser);
+    // Another origin, which the page has not allowed full screen.
+    const elsewhere = url.replace('127.0.0.1', 'localhost');
+    await page.setContent(`<iframe src="${elsewhere}?seed=1" width="800" height="600"></iframe>`);
+    const frame = page.frames()[1];
+    await frame.waitForFunction(() => document.body.dataset.waiting === 'key');
+    assert.deepEqual(await frame.evaluate(() => [document.fullscreenEnabled, document.getElementById('fullscreen').hidden]),
+                     [false, true]);
+    assert.ok(!(await frame.isVisible('#fullscreen')));
+    assert.ok(await frame.isVisible('#screenshot'));
+  },
 };
 
 (async () => {
@@ -407,7 +800,10 @@ const checks = {
   let failed = 0;
   let passed = 0;
   try {
+    // KALEIDRA_WEB_ONLY=WORDS runs the checks whose names hold them.
+    const only = process.env.KALEIDRA_WEB_ONLY;
     for (const [name, check] of Object.entries(checks)) {
+      if (only && !name.includes(only)) continue;
       try {
         await check(browser);
         ++passed;

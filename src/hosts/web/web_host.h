@@ -12,8 +12,8 @@
 
 #include "hosts/recording/screen_recordings.h"
 #include "hosts/web/core/canvas_pixels.h"
-#include "hosts/web/core/screen_text.h"
 #include "machine/host.h"
+#include "render/screen_text.h"
 
 namespace kaleidra {
 

@@ -103,18 +103,21 @@ var KaleidraPage = (() => {
   });
 
   // ---- Sharp scaling, as the window does it: the largest 4:3 box the
-  // stage holds, in whole device pixels; each view enlarges its picture by
-  // the smallest whole factors that reach the box (nearest pixels), and the
-  // browser shrinks that by less than one source pixel to the box.
+  // stage holds, in whole device pixels. Each picture is enlarged by the
+  // smallest whole factors that reach the box (nearest pixels), then shrunk
+  // to the box by less than one source pixel (bilinear): every source pixel
+  // shows, and every stroke is as strong wherever it stands. The view holds
+  // the box's device pixels one for one.
   const box = {width: 0, height: 0};
-  const factors = [{x: 0, y: 0}, {x: 0, y: 0}];
+  const enlarged = views.map(() => document.createElement('canvas'));
+  const enlargedContexts = enlarged.map((canvas) => canvas.getContext('2d', {alpha: false}));
 
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
     const roomWidth = Math.floor(stage.clientWidth * ratio);
     const roomHeight = Math.floor(stage.clientHeight * ratio);
-    const height = Math.min(roomHeight, Math.floor((roomWidth * 3) / 4));
-    const width = Math.min(roomWidth, Math.floor((height * 4) / 3));
+    const height = Math.max(1, Math.min(roomHeight, Math.floor((roomWidth * 3) / 4)));
+    const width = Math.max(1, Math.min(roomWidth, Math.floor((height * 4) / 3)));
     box.width = width;
     box.height = height;
     screen.style.left = Math.floor((roomWidth - width) / 2) / ratio + 'px';
@@ -125,30 +128,52 @@ var KaleidraPage = (() => {
     fitView(1);
   }
 
-  // Makes the view of a phase the size its factors give, redrawn whole if
-  // that changed.
+  // Sizes the canvases of a phase for its picture and the box, redrawn
+  // whole if anything changed.
   function fitView(phase) {
     const source = canvases[phase];
+    const large = enlarged[phase];
     const view = views[phase];
-    const x = Math.max(1, Math.ceil(box.width / source.width));
-    const y = Math.max(1, Math.ceil(box.height / source.height));
-    const exact = source.width * x === box.width && source.height * y === box.height;
-    view.classList.toggle('exact', exact);
-    if (factors[phase].x === x && factors[phase].y === y && view.width === source.width * x &&
-        view.height === source.height * y) {
-      return;
+    const width = source.width * Math.max(1, Math.ceil(box.width / source.width));
+    const height = source.height * Math.max(1, Math.ceil(box.height / source.height));
+    if (large.width === width && large.height === height && view.width === box.width &&
+        view.height === box.height) {
+      return false;
     }
-    factors[phase] = {x, y};
-    view.width = source.width * x;
-    view.height = source.height * y;
+    large.width = width;
+    large.height = height;
+    view.width = box.width;
+    view.height = box.height;
     enlarge(phase, 0, 0, source.width, source.height);
+    return true;
   }
 
+  // Redraws the part x, y, w, h of a phase's picture in its view.
   function enlarge(phase, x, y, w, h) {
-    const {x: fx, y: fy} = factors[phase];
+    const source = canvases[phase];
+    const large = enlarged[phase];
+    const fx = large.width / source.width;
+    const fy = large.height / source.height;
+    const wide = enlargedContexts[phase];
+    wide.imageSmoothingEnabled = false;
+    wide.drawImage(source, x, y, w, h, x * fx, y * fy, w * fx, h * fy);
+    // The view's pixels that show any of the part, and one more for the
+    // filter's reach.
+    const sx = box.width / source.width;
+    const sy = box.height / source.height;
+    const left = Math.max(0, Math.floor(x * sx) - 1);
+    const top = Math.max(0, Math.floor(y * sy) - 1);
+    const right = Math.min(box.width, Math.ceil((x + w) * sx) + 1);
+    const bottom = Math.min(box.height, Math.ceil((y + h) * sy) + 1);
     const context = viewContexts[phase];
-    context.imageSmoothingEnabled = false;
-    context.drawImage(canvases[phase], x, y, w, h, x * fx, y * fy, w * fx, h * fy);
+    context.save();
+    context.beginPath();
+    context.rect(left, top, right - left, bottom - top);
+    context.clip();
+    context.imageSmoothingEnabled = large.width !== box.width || large.height !== box.height;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(large, 0, 0, box.width, box.height);
+    context.restore();
   }
 
   new ResizeObserver(layOut).observe(stage);
@@ -438,7 +463,7 @@ var KaleidraPage = (() => {
     return url.href;
   }
 
-  let linkedKeys = null;
+  let linkedKeys = 0;
   // The address bar follows what is on the screen, without a reload.
   function followInAddress() {
     if (typed.length === linkedKeys) return;
@@ -450,10 +475,11 @@ var KaleidraPage = (() => {
     const link = reproducingLink();
     history.replaceState(history.state, '', link);
     linkedKeys = typed.length;
-    const copied = navigator.clipboard && window.isSecureContext
-      ? navigator.clipboard.writeText(link) : Promise.reject(new Error('no clipboard'));
-    copied.then(() => setStatusLine('Link copied: it shows what is on the screen now.'),
-                () => setStatusLine('The address bar holds the link to what is on the screen now.'));
+    // The clipboard may wait for the user's permission, or refuse.
+    setStatusLine('The address bar holds the link to what is on the screen now.');
+    if (!navigator.clipboard || !window.isSecureContext) return;
+    navigator.clipboard.writeText(link).then(
+        () => setStatusLine('Link copied: it shows what is on the screen now.'), () => {});
   }
 
   // ---- The screen's text for screen readers: every line in the mirror,
@@ -740,12 +766,7 @@ var KaleidraPage = (() => {
       }
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
       contexts[phase].putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
-      const {x: fx, y: fy} = factors[phase];
-      if (views[phase].width !== width * fx || views[phase].height !== height * fy) {
-        fitView(phase);
-      } else {
-        enlarge(phase, x, y, w, h);
-      }
+      if (!fitView(phase)) enlarge(phase, x, y, w, h);
     },
 
     showPictures(blinking, halfPeriodS) {

@@ -1,9 +1,10 @@
-#include "hosts/web/core/screen_text.h"
+#include "render/screen_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
-#include "machine/cp437.h"
+#include "machine/console/cp437.h"
 
 namespace kaleidra {
 
@@ -30,11 +31,14 @@ long itemNumber(std::string_view item) {
     return number;
 }
 
-std::string lastWord(const std::vector<std::string>& lines) {
+// The number the last line ends with: what was typed at its prompt.
+std::string answerOf(const std::vector<std::string>& lines) {
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         const std::string_view text = trimmed(*line);
         if (text.empty()) continue;
-        return std::string(text.substr(text.rfind(' ') + 1));
+        std::size_t start = text.size();
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+        return std::string(text.substr(start));
     }
     return {};
 }
@@ -78,10 +82,14 @@ std::string chosenMenuItem(const std::vector<std::string>& lines, const std::str
 bool ScreenReading::follow(const Frame& frame) {
     std::vector<std::string> lines = screenLines(frame);
     if (frame.isText) {
-        lastTextScreen_ = lines;
+        // A screen cleared on the way to a graphics mode says nothing.
+        if (std::any_of(lines.begin(), lines.end(),
+                        [](const std::string& line) { return !line.empty(); })) {
+            lastTextScreen_ = lines;
+        }
     } else {
         std::vector<std::string> reading;
-        const std::string item = chosenMenuItem(lastTextScreen_, lastWord(lastTextScreen_));
+        const std::string item = chosenMenuItem(lastTextScreen_, answerOf(lastTextScreen_));
         if (!item.empty()) reading.push_back(item);
         for (std::string& line : lines) {
             if (!line.empty()) reading.push_back(std::move(line));

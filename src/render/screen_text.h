@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/frame.h"
+#include "machine/adapter/frame.h"
 
 namespace kaleidra {
 
@@ -22,8 +22,8 @@ std::string chosenMenuItem(const std::vector<std::string>& lines, const std::str
 
 // Follows the screen from one frame to the next and gives what it says: the
 // lines of a text screen; in a graphics mode the item chosen on the last
-// text screen (its last line's last word is the answer), then the printed
-// lines that are not blank.
+// text screen that was not blank (the number its last line ends with),
+// then the printed lines that are not blank.
 class ScreenReading {
 public:
     // Returns whether the lines changed.
