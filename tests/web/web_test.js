@@ -243,7 +243,7 @@ async function openPage(browser, query = '', options = {}, beforeLoad = () => {}
     if (/\/favicon\.ico$/.test(message.location().url)) return;
     if (message.type() === 'error') page.problems.push(message.text());
   });
-  beforeLoad(page);
+  await beforeLoad(page);
   await page.goto(url + query);
   return page;
 }

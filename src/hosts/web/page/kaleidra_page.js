@@ -670,8 +670,8 @@ var KaleidraPage = (() => {
   // The program's file, fetched here so that a failure is told in words
   // and can be tried again.
   function instantiate(imports, receive) {
-    const file = typeof wasmBinaryFile === 'string' ? wasmBinaryFile : 'kaleidra.wasm';
-    fetch(file, {credentials: 'same-origin'})
+    // The runtime's own name for it, which publishing gives its hash.
+    fetch(wasmBinaryFile, {credentials: 'same-origin'})
         .then((response) => {
           if (!response.ok) throw new Error('the server answered ' + response.status);
           return WebAssembly.instantiateStreaming(response.clone(), imports)
