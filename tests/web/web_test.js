@@ -586,6 +586,19 @@ const checks = {
     assert.deepEqual(menu.filter((line) => !names.has(line)), [], 'menu lines missing');
     // The prompt was said politely once the screen settled.
     await page.waitForFunction(() => document.getElementById('announce').textContent.includes('Enter number of effect'));
+    // The title blinks: over four turns nothing more is said or changed.
+    const changes = await page.evaluate(() => new Promise((resolve) => {
+      let changed = 0;
+      const count = new MutationObserver(() => ++changed);
+      for (const id of ['announce', 'screen-lines']) {
+        count.observe(document.getElementById(id), {childList: true, characterData: true, subtree: true});
+      }
+      let turns = 0;
+      new MutationObserver(() => {
+        if (++turns === 4) resolve(changed);
+      }).observe(document.getElementById('dark-view'), {attributes: true, attributeFilter: ['style']});
+    }));
+    assert.equal(changes, 0, 'text changed at blink turns');
     await page.keyboard.type('12');
     await page.keyboard.press('Enter');
     await awaitAccessibleName(page, '12) Galaxy', 'the galaxy');
@@ -735,23 +748,28 @@ const checks = {
     await page.waitForSelector('#retry:not([hidden])');
     assert.match(await page.textContent('#unable'), /could not be loaded/);
     failing = false;
+    await Promise.all([page.waitForNavigation(), page.click('#retry')]);
+    await waitForKeyWait(page);
+    const unexpected = page.problems.filter((problem) => !/ERR_INTERNET_DISCONNECTED/.test(problem));
+    assert.deepEqual(unexpected, []);
+
+    // A service worker's fetches pass no route: none here, so the load waits.
     let release = null;
     const released = new Promise((resolve) => { release = resolve; });
-    await page.unroute(/\.wasm$/);
-    await page.route(/\.wasm$/, async (route) => {
-      await released;
-      await route.continue();
-    });
-    await Promise.all([page.waitForNavigation(), page.click('#retry')]);
-    await page.waitForSelector('#loading:not([hidden])');
-    assert.ok(await page.isDisabled('#screenshot') && await page.isDisabled('#record'), 'buttons wait');
-    await page.keyboard.type('98');
-    await page.keyboard.press('Enter');
+    const slow = await openPage(browser, '?seed=1', {serviceWorkers: 'block'}, (opened) =>
+      opened.route(/\.wasm$/, async (route) => {
+        await released;
+        await route.continue();
+      }));
+    await slow.waitForSelector('#loading:not([hidden])');
+    assert.ok(await slow.isDisabled('#screenshot') && await slow.isDisabled('#record') &&
+              await slow.isDisabled('#copy-link'), 'the buttons wait for the program');
+    await slow.keyboard.type('98');
+    await slow.keyboard.press('Enter');
     release();
-    await awaitAccessibleName(page, 'K A L E I D R A - HELP PAGE 1', 'help page 1');
-    assert.ok(!(await page.isDisabled('#screenshot')));
-    const unexpected = page.problems.filter((problem) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(problem));
-    assert.deepEqual(unexpected, []);
+    await awaitAccessibleName(slow, 'K A L E I D R A - HELP PAGE 1', 'help page 1');
+    assert.ok(!(await slow.isDisabled('#screenshot')));
+    assert.deepEqual(slow.problems, []);
   },
 
   async 'unknown and repeated URL parameters are named beside the screen'(browser) {
