@@ -18,7 +18,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "and menu recolourings.\n"
     "\n"
     "It runs in a desktop window or in a terminal, and headless from a key\n"
-    "script, writing screenshots and text dumps.")
+    "script, writing screenshots, text dumps and animated GIF recordings.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)

@@ -84,9 +84,14 @@ constexpr const char* kOptions =
     "one cycle and ends with status 0. XSCREENSAVER_WINDOW implies --screensaver.\n"
     "Headless runs go at --speed max unless told (attract mode at 1); --linger\n"
     "takes 0 to 3600 s, counted from the script's last item once nothing more can\n"
-    "come. The lines of --list-effects: number, name, T if a key stops it, how it\n"
+    "come, drawing time aside. The lines of --list-effects: number, name, T if a key stops it, how "
+    "it\n"
     "ends (key, menu or run), gallery answer, gallery shot time (or \"key\"), menu\n"
     "text.\n"
+    "Outputs are written however the run ends, any signal that would end the\n"
+    "program included (TERM, INT, HUP, QUIT, PIPE, USR1, ...), which then ends it;\n"
+    "an output waiting for a reader (a FIFO) is given up once a signal came.\n"
+    "/dev/stdout, /dev/fd/N and the like are written through that descriptor.\n"
     "\n"
     "Keys:\n"
     "  Esc                      ends the program at its next step (with Shift,\n"
@@ -122,7 +127,7 @@ constexpr const char* kScriptItems =
     "  2    a bad command line, or no front end could start\n"
     "  3    headless: the key script was used up while the program waited for a\n"
     "       key, or its linger time passed after the script's last item\n"
-    "  128+N  signal N ended it\n";
+    "  128+N  signal N ended it (outputs written)\n";
 
 }  // namespace
 

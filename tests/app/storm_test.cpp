@@ -176,9 +176,11 @@ std::string checkRun(const Storm& storm, const RunResult& result, const LastElli
         if (!illegal && !overflow) return "failure where none is defined: " + result.message;
     }
     // Time passes only by the script's waits, and by at most the linger time
-    // while the script waits for the program (each idle, and its end).
+    // while the script waits for the program (each idle, and its end). At a
+    // paced speed drawing takes time too, which the linger does not cut
+    // short: the run goes as far as it does at full speed.
     const double boundS = storm.scriptedWaitS + (storm.idles + 1) * storm.lingerS + 1e-3;
-    if (result.endTimeS > boundS) {
+    if (storm.speed == 0 && result.endTimeS > boundS) {
         return "ran to " + std::to_string(result.endTimeS) + " s on the time line, past " +
                std::to_string(boundS) + " s";
     }

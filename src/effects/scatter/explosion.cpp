@@ -1,5 +1,6 @@
 #include "effects/scatter/scatter_effects.h"
 #include "effects/shared/wave_colours.h"
+#include "machine/numbers.h"
 
 namespace kaleidra {
 
@@ -17,11 +18,17 @@ void explosionEffect(Program& program) {
     display.drawEllipse(centre, size, 1, 0.5);
     display.floodFill(offset(0, 0), 1);
 
+    // Each wave's radius is a whole number of pixels: for a fractional size
+    // the second wave's radii (0.5, 1.5, ...) round to the third's (0, 2,
+    // ...), so the wipe covers every ring it drew.
+    const auto ring = [&](float radius, double colour) {
+        display.drawEllipse(centre, nearestEven(radius), colour);
+    };
     const float lastStep = 3.0f * size;
     for (float r = 1; r <= lastStep; r += 1) {
-        if (r < size) display.drawEllipse(centre, r, colours.first);
-        if (size <= r && r < 2.0f * size) display.drawEllipse(centre, r - size, colours.second);
-        if (r >= 2.0f * size) display.drawEllipse(centre, r - 2.0f * size, colours.third);
+        if (r < size) ring(r, colours.first);
+        if (size <= r && r < 2.0f * size) ring(r - size, colours.second);
+        if (r >= 2.0f * size) ring(r - 2.0f * size, colours.third);
     }
     console.waitKey();
 }

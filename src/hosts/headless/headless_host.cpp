@@ -32,8 +32,13 @@ void HeadlessHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
     }
     double target = std::min(deadline, std::max(player_.nextDueS(sink), nowS_));
     // Nothing in the script can come by time alone: give the program the
-    // linger time after the last item, then end the run.
-    if (player_.stalled(sink) && target > player_.lastItemS() + lingerS_) {
+    // linger time after the last item, then end the run. Drawing time does
+    // not end it: the drawing goes on towards the wait that lets an {idle}
+    // go on (and takes no time at all at --speed max); a run held for good
+    // waits on the clock or for a key, as every effect that runs until a
+    // key does.
+    if (kind != WaitKind::Pace && player_.stalled(sink) &&
+        target > player_.lastItemS() + lingerS_) {
         nowS_ = std::max(nowS_, player_.lastItemS() + lingerS_);
         endScript("the key script's linger time passed");
     }

@@ -178,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExplosionCase{"Zero", "0", 0, {}}, ExplosionCase{"BelowAThird", ".2", 0.2f, {}},
         ExplosionCase{"One", "1", 1, {{0, 14}, {0, 0}, {1, 0}}},
-        ExplosionCase{"TwoAndAHalf",
-                      "2.5",
-                      2.5f,
-                      {{1, 4}, {2, 4}, {0.5, 14}, {1.5, 14}, {0, 0}, {1, 0}, {2, 0}}},
+        // The second wave's radii 0.5 and 1.5 come to the display whole, as
+        // the third wave's are.
+        ExplosionCase{
+            "TwoAndAHalf", "2.5", 2.5f, {{1, 4}, {2, 4}, {0, 14}, {2, 14}, {0, 0}, {1, 0}, {2, 0}}},
         ExplosionCase{"Three",
                       "3",
                       3,
@@ -199,6 +199,31 @@ TEST(Explosion, SizeZeroLeavesASinglePixelOfTheDisc) {
         for (int x = 0; x < 320; ++x) ones += display.pixel(x, y) == 1;
     }
     EXPECT_EQ(ones, 1);
+}
+
+// The last wave wipes out every ring the first two drew, for whole and
+// fractional sizes alike, on every adapter: none of their colours is left.
+TEST(Explosion, TheLastWaveLeavesNoRingOfTheFirstTwo) {
+    for (const Adapter adapter : {Adapter::Vga, Adapter::Cga}) {
+        for (const char* typed : {"2", "2.5", "3", "3.5", "4.5", "7.5", "12"}) {
+            SCOPED_TRACE(std::string(typed) + (adapter == Adapter::Cga ? " on CGA" : " on VGA"));
+            EffectRun run(adapter, std::string("{idle}") + typed + "{Enter}{idle}k");
+            explosionEffect(run.program);
+            const Display& display = run.machine.display;
+            const int first = adapter == Adapter::Cga ? 2 : 4;
+            const int second = adapter == Adapter::Cga ? 3 : 14;
+            std::string left;
+            for (int y = 20; y < 200; ++y) {  // below the prompt
+                for (int x = 0; x < 320; ++x) {
+                    const int colour = display.pixel(x, y);
+                    if (colour == first || colour == second) {
+                        left += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                    }
+                }
+            }
+            EXPECT_EQ(left, "");
+        }
+    }
 }
 
 TEST(Explosion, OnCgaTheDiscIsCyanAndTheWavesMagentaWhiteAndBlack) {
