@@ -123,9 +123,10 @@ GraphicsPainter::~GraphicsPainter() = default;
 
 CellPixels GraphicsPainter::cellPixels() const { return cell_; }
 
-// Scaling the picture to whole cells with nearest pixels, before chafa
-// sees it, keeps it from blending neighbouring pixels: the emulated colours
-// stay exact.
+// The picture is scaled to whole cells before chafa sees it: by area where
+// it shrinks, so that every line of the frame adds to the cells it crosses,
+// and by whole factors with nearest pixels where it can, so that the
+// emulated colours stay exact.
 CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     const CellPixels cell = cellPixels();
     const PixelSize size{place.columns * cell.width, place.rows * cell.height};
@@ -136,7 +137,8 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
         scaled_.resize(size.width, size.height + kSixelBand);
         std::fill(scaled_.pixels.begin() + static_cast<std::ptrdiff_t>(size.width) * size.height,
                   scaled_.pixels.end(), pixelWord(Rgb{}));
-        scaleNearest(image, pictureRows(), {0, 0, size.width, size.height});
+        scaler_.prepare({image.width, image.height}, size);
+        scaler_.scale(image, pictureRows(), {0, 0, size.width, size.height});
         source_ = image;
         valid_ = true;
         if (symbolsMode_) {
@@ -147,8 +149,7 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     }
     const PixelArea changed = changedArea(source_, image);
     if (changed.empty()) return {};
-    const PixelArea target =
-        scaledArea(changed, {image.width, image.height}, {size.width, size.height});
+    const PixelArea target = scaler_.targetArea(changed);
     if (target.empty()) return {};
     // Whole cells, so that a cell drawn again sees all of its pixels anew.
     const int firstColumn = target.x / cell.width;
@@ -159,7 +160,7 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
     const PixelArea pixels = pixelsOf(area, cell);
     before_.resize(pixels.width, pixels.height);
     copyPixels(scaled_, pixels, before_, 0, 0);
-    scaleNearest(image, pictureRows(), pixels);
+    scaler_.scale(image, pictureRows(), pixels);
     copyPixels(image, {0, changed.y, image.width, changed.height}, source_, 0, changed.y);
     const CellArea redrawn = changedCells(area);
     if (symbolsMode_ && !redrawn.empty()) drawSymbols(redrawn);
@@ -211,7 +212,7 @@ void GraphicsPainter::drawSymbols(CellArea area) {
                 for (int x = 0; x < cell.width; ++x) flat &= line[x] == first;
             }
             if (flat) {
-                const Rgb colour = rgbOf(first);
+                const Rgb colour = nearestColour(rgbOf(first));
                 symbols_.at(area.row + row, area.column + column) =
                     ScreenCell{U' ', colour, colour};
             } else {
@@ -254,14 +255,30 @@ void GraphicsPainter::drawSymbols(CellArea area) {
                     gint background = 0;
                     chafa_canvas_get_colors_at(canvas, c, r, &foreground, &background);
                     const gunichar glyph = chafa_canvas_get_char_at(canvas, c, r);
-                    symbols_.at(part.row + r, part.column + c) =
-                        ScreenCell{glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
-                                   colourOf(foreground), colourOf(background)};
+                    symbols_.at(part.row + r, part.column + c) = ScreenCell{
+                        glyph == 0 ? U' ' : static_cast<char32_t>(glyph),
+                        nearestColour(colourOf(foreground)), nearestColour(colourOf(background))};
                 }
             }
             column = end;
         }
     }
+}
+
+Rgb GraphicsPainter::nearestColour(Rgb colour) const {
+    Rgb best = colour;
+    long bestDistance = -1;
+    for (const Rgb& candidate : colours_) {
+        const long dr = colour.r - candidate.r, dg = colour.g - candidate.g,
+                   db = colour.b - candidate.b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+            if (distance == 0) break;
+        }
+    }
+    return best;
 }
 
 PixelRows GraphicsPainter::pictureRows() {

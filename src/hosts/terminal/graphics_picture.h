@@ -12,6 +12,7 @@
 #include "hosts/terminal/cell_grid.h"
 #include "hosts/terminal/pixel_protocol.h"
 #include "render/image.h"
+#include "render/sharp_scale.h"
 
 namespace kaleidra {
 
@@ -34,6 +35,10 @@ public:
     // all of them for a picture of another size, or after forget().
     // Symbols: those cells of symbols() are drawn again.
     CellArea update(const Image& image, const Placement& place);
+    // Symbols: the colours cells may take (the frame's palette in use), so
+    // that the shades scaling makes of a thin line show in the nearest of
+    // the frame's own colours; empty: any.
+    void setColours(std::vector<Rgb> colours) { colours_ = std::move(colours); }
     // The next update draws every cell.
     void forget() { valid_ = false; }
 
@@ -51,16 +56,19 @@ private:
     // (the same area's pixels before the update): their bounding area.
     CellArea changedCells(CellArea area) const;
     void drawSymbols(CellArea area);
+    Rgb nearestColour(Rgb colour) const;
 
     std::unique_ptr<Chafa> chafa_;
     bool symbolsMode_;
     CellPixels cell_;
     bool valid_ = false;
-    Image source_;  // the last picture taken, at its native size
-    Image scaled_;  // ... scaled to whole cells, as libchafa takes it, black below
+    Image source_;        // the last picture taken, at its native size
+    SharpScaler scaler_;  // by area where it shrinks, so that thin lines stay
+    Image scaled_;        // ... scaled to whole cells, as libchafa takes it, black below
     PixelSize pictureSize_;
     Image before_;  // the part of scaled_ an update redraws, as it was
     CellGrid symbols_;
+    std::vector<Rgb> colours_;
 };
 
 }  // namespace kaleidra

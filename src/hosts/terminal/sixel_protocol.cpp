@@ -29,31 +29,65 @@ long distance(std::uint32_t a, std::uint32_t b) {
     return sum;
 }
 
-// Colour registers for the picture's words; past 256 colours (never the
-// case for a frame), a word takes the nearest register.
+// Colour registers for an image's colours: each its own while there are
+// at most 256 (a frame's colours, and most shades that scaling makes of
+// them); past that 256 chosen to show all of them best, and every other
+// colour takes the nearest of those.
 class Registers {
 public:
-    int of(std::uint32_t word) {
-        if (const auto found = index_.find(word); found != index_.end()) return found->second;
-        int chosen = 0;
-        if (words_.size() < kRegisters) {
-            chosen = static_cast<int>(words_.size());
+    void count(std::uint32_t word, long pixels) { counts_[word] += pixels; }
+
+    void assign() {
+        std::vector<std::pair<std::uint32_t, long>> colours(counts_.begin(), counts_.end());
+        std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
+        // Each next register goes to the colour that the chosen ones show
+        // worst, weighed by its pixels: the frame's own colours, which fill
+        // areas, come first, then shades spread over the whole range.
+        std::vector<long> nearest(colours.size(), -1);  // distance to the nearest chosen
+        std::vector<int> chosenFor(colours.size(), 0);
+        for (std::size_t pick = 0; pick < colours.size() && words_.size() < kRegisters;) {
+            const std::uint32_t word = colours[pick].first;
+            const int chosen = static_cast<int>(words_.size());
             words_.push_back(word);
-        } else {
-            for (std::size_t i = 1; i < words_.size(); ++i) {
-                if (distance(words_[i], word) < distance(words_[chosen], word))
-                    chosen = static_cast<int>(i);
+            std::size_t next = pick;
+            long worst = 0;
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const long d = distance(colours[i].first, word);
+                if (nearest[i] < 0 || d < nearest[i]) {
+                    nearest[i] = d;
+                    chosenFor[i] = chosen;
+                }
+                const long cost = nearest[i] * colours[i].second;
+                if (cost > worst) {
+                    worst = cost;
+                    next = i;
+                }
             }
+            if (worst == 0) break;
+            pick = next;
         }
-        index_.emplace(word, chosen);
-        return chosen;
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            index_.emplace(colours[i].first, chosenFor[i]);
     }
+
+    int of(std::uint32_t word) const { return index_.at(word); }
     const std::vector<std::uint32_t>& words() const { return words_; }
 
 private:
+    std::unordered_map<std::uint32_t, long> counts_;
     std::unordered_map<std::uint32_t, int> index_;
     std::vector<std::uint32_t> words_;
 };
+
+// A pixel word as the terminal takes it: each channel in whole percents.
+std::uint32_t inPercents(std::uint32_t word) {
+    const Rgb colour = rgbOf(word);
+    return pixelWord(Rgb{static_cast<std::uint8_t>(percentOf(colour.r)),
+                         static_cast<std::uint8_t>(percentOf(colour.g)),
+                         static_cast<std::uint8_t>(percentOf(colour.b))});
+}
 
 // One sixel character `count` times, run-length coded where that is shorter.
 void appendRun(std::string& out, char sixel, int count) {
@@ -72,23 +106,39 @@ std::string sixelImage(const Image& picture, PixelArea area) {
     assert(area.x >= 0 && area.y >= 0 && area.x + area.width <= picture.width);
     const int height = (area.height + kBand - 1) / kBand * kBand;
     assert(area.y + height <= picture.height);
-    // Each pixel's register, band by band.
+    // Each pixel's colour as the terminal takes it, then its register.
+    // Neighbours mostly share a colour: each run is looked up once.
     Registers registers;
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(area.width) * height);
+    std::vector<std::uint32_t> percents(static_cast<std::size_t>(area.width) * height);
+    std::uint32_t lastWord = 0, lastPercents = inPercents(0);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* row =
             picture.pixels.data() + static_cast<std::size_t>(area.y + y) * picture.width + area.x;
         for (int x = 0; x < area.width; ++x) {
-            indices[static_cast<std::size_t>(y) * area.width + x] =
-                static_cast<std::uint8_t>(registers.of(row[x]));
+            if (row[x] != lastWord) {
+                lastWord = row[x];
+                lastPercents = inPercents(row[x]);
+            }
+            percents[static_cast<std::size_t>(y) * area.width + x] = lastPercents;
         }
+    }
+    for (std::size_t start = 0; start < percents.size();) {
+        std::size_t end = start + 1;
+        while (end < percents.size() && percents[end] == percents[start]) ++end;
+        registers.count(percents[start], static_cast<long>(end - start));
+        start = end;
+    }
+    registers.assign();
+    std::vector<std::uint8_t> indices(percents.size());
+    int index = 0;
+    for (std::size_t i = 0; i < percents.size(); ++i) {
+        if (i == 0 || percents[i] != percents[i - 1]) index = registers.of(percents[i]);
+        indices[i] = static_cast<std::uint8_t>(index);
     }
     std::string out = escape(Escape::SixelStart, {area.width, height});
     for (std::size_t i = 0; i < registers.words().size(); ++i) {
         const Rgb colour = rgbOf(registers.words()[i]);
-        appendEscape(
-            out, Escape::SixelColour,
-            {static_cast<int>(i), percentOf(colour.r), percentOf(colour.g), percentOf(colour.b)});
+        appendEscape(out, Escape::SixelColour, {static_cast<int>(i), colour.r, colour.g, colour.b});
     }
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(area.width) * kRegisters);
     std::vector<int> used;

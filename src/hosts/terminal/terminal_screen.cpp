@@ -5,6 +5,7 @@
 #include "hosts/shared/blink_phase.h"
 #include "hosts/terminal/escape_sequences.h"
 #include "hosts/terminal/text_overlay.h"
+#include "machine/adapter/modes.h"
 #include "render/frame_image.h"
 
 namespace kaleidra {
@@ -132,6 +133,9 @@ void TerminalScreen::drawCells(const CellGrid& grid) {
 void TerminalScreen::drawSymbolPicture(const Frame& frame, const TerminalSize& size) {
     const Placement place = picturePlace(size);
     renderFrame(frame, picture_);
+    const ModeInfo* mode = findMode(frame.mode);
+    const int count = mode != nullptr ? std::clamp(mode->attributeCount, 1, 256) : 256;
+    painter_.setColours(std::vector<Rgb>(frame.palette.begin(), frame.palette.begin() + count));
     painter_.update(picture_, place);
     if (screen_.rows != size.rows || screen_.columns != size.columns) {
         screen_ = CellGrid(size.rows, size.columns);

@@ -1,5 +1,5 @@
 // The sixel and kitty images the terminal front end writes decode to the
-// headless frame scaled by nearest pixels to the picture's size, in the
+// headless frame scaled (by area where it shrinks) to the picture's size, in the
 // frame's colours: at picture widths of every remainder mod 4 (rows handed
 // over at the wrong width shear the picture into parallelograms), whole and
 // for a part drawn again, whose last band of six sixel rows must not spill
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "hosts/terminal/pixel_protocol.h"
 #include "hosts/terminal/sixel_protocol.h"
 #include "render/frame_image.h"
+#include "render/sharp_scale.h"
 #include "support/harness.h"
 #include "support/kitty_decoder.h"
 #include "support/sixel_decoder.h"
@@ -29,18 +31,22 @@ using testing::decodeSixel;
 using testing::SixelPicture;
 
 // Sixel colours are whole percents: a channel may be off by the rounding.
-bool closeEnough(std::uint32_t a, std::uint32_t b) {
+// An image of more than 256 colours shows the rarer shades as the nearest
+// of the others: those may be off by more.
+bool closeEnough(std::uint32_t a, std::uint32_t b, int most) {
     for (int shift : {0, 8, 16}) {
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                     static_cast<int>((b >> shift) & 0xFF)) > 2)
+                     static_cast<int>((b >> shift) & 0xFF)) > most)
             return false;
     }
     return (a >> 24) == (b >> 24);
 }
 
-// "" when the decoded picture is `area` of `expected` pixel for pixel. Its
-// last band may reach below the area, into the picture or the black under it.
-std::string differenceFrom(const SixelPicture& decoded, const Image& expected, PixelArea area) {
+// "" when the decoded picture is `area` of `expected` pixel for pixel (the
+// frame's `own` colours exactly, other shades near). Its last band may
+// reach below the area, into the picture or the black under it.
+std::string differenceFrom(const SixelPicture& decoded, const Image& expected, PixelArea area,
+                           const std::set<std::uint32_t>& own) {
     if (!decoded.error.empty()) return decoded.error;
     area.height = (area.height + 5) / 6 * 6;
     if (decoded.width != area.width || decoded.height != area.height) {
@@ -52,7 +58,7 @@ std::string differenceFrom(const SixelPicture& decoded, const Image& expected, P
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
             const std::uint32_t want = expected.at(area.x + x, area.y + y);
-            if (closeEnough(decoded.at(x, y), want)) continue;
+            if (closeEnough(decoded.at(x, y), want, own.count(want) != 0 ? 2 : 24)) continue;
             if (wrong++ == 0) {
                 first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
                         std::to_string(decoded.at(x, y)) + " instead of " + std::to_string(want);
@@ -83,6 +89,7 @@ TEST(TerminalSixel, DecodesToTheFrameScaledAtEveryWidthModFour) {
         ASSERT_FALSE(copy.isText) << effect.name;
         Image frame;
         renderFrame(copy.view(), frame);
+        const std::set<std::uint32_t> own(frame.pixels.begin(), frame.pixels.end());
         // 280, 287, 294 and 301 pixels wide: remainders 0, 3, 2, 1.
         for (int columns = 40; columns < 44; ++columns) {
             SCOPED_TRACE(std::string(effect.name) + " at " + std::to_string(columns) + " columns");
@@ -93,7 +100,9 @@ TEST(TerminalSixel, DecodesToTheFrameScaledAtEveryWidthModFour) {
             expected.resize(size.width, size.height + 5);
             PixelRows picture = expected.rows();
             picture.height = size.height;
-            scaleNearest(frame, picture, {0, 0, size.width, size.height});
+            SharpScaler scaler;
+            scaler.prepare({frame.width, frame.height}, size);
+            scaler.scale(frame, picture, {0, 0, size.width, size.height});
             std::fill(expected.pixels.begin() + size.width * size.height, expected.pixels.end(),
                       pixelWord(Rgb{}));
 
@@ -101,15 +110,15 @@ TEST(TerminalSixel, DecodesToTheFrameScaledAtEveryWidthModFour) {
             const CellArea all = painter.update(frame, place);
             EXPECT_EQ(all, (CellArea{0, 0, kRows, columns}));
             const PixelArea whole{0, 0, size.width, size.height};
-            EXPECT_EQ(
-                differenceFrom(decodeSixel(sixelImage(painter.scaled(), whole)), expected, whole),
-                "");
+            EXPECT_EQ(differenceFrom(decodeSixel(sixelImage(painter.scaled(), whole)), expected,
+                                     whole, own),
+                      "");
             // An odd part: 9 cells of 7 pixels, 4 rows of 13.
             const PixelArea part{5 * kCell.width, 3 * kCell.height, 9 * kCell.width,
                                  4 * kCell.height};
-            EXPECT_EQ(
-                differenceFrom(decodeSixel(sixelImage(painter.scaled(), part)), expected, part),
-                "");
+            EXPECT_EQ(differenceFrom(decodeSixel(sixelImage(painter.scaled(), part)), expected,
+                                     part, own),
+                      "");
         }
     }
 }
@@ -129,7 +138,9 @@ TEST(TerminalKitty, DecodesToTheFrameScaled) {
     painter.update(frame, place);
     Image expected;
     expected.resize(41 * kCell.width, 20 * kCell.height);
-    scaleNearest(frame, expected.rows(), {0, 0, expected.width, expected.height});
+    SharpScaler scaler;
+    scaler.prepare({frame.width, frame.height}, {expected.width, expected.height});
+    scaler.scale(frame, expected.rows(), {0, 0, expected.width, expected.height});
     const std::unique_ptr<PixelProtocol> kitty = makeKittyProtocol();
     const CellPicture picture{painter.scaled(), kCell, place};
     const Rgb blue{0, 0, 170};

@@ -18,6 +18,7 @@
 #include "hosts/terminal/kitty_protocol.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "render/frame_image.h"
+#include "render/sharp_scale.h"
 #include "support/kitty_decoder.h"
 #include "support/sixel_decoder.h"
 
@@ -166,7 +167,8 @@ private:
 };
 
 // A mode 13 screen that random strokes change: boxes, one-pixel lines and
-// palette turns, as the effects make them.
+// palette turns, as the effects make them. Two colours, so that the shades
+// that scaling by area makes between them fit a sixel image's registers.
 struct RandomScreen {
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200, 0);
     std::vector<TextCell> cells = std::vector<TextCell>(25 * 40, TextCell{' ', 0});
@@ -193,7 +195,7 @@ struct RandomScreen {
     }
 
     void change() {
-        const auto index = static_cast<std::uint8_t>(below(256));
+        const auto index = static_cast<std::uint8_t>(below(2));
         switch (below(4)) {
             case 0: {  // a box
                 const int x = below(320), y = below(200), w = 1 + below(60), h = 1 + below(40);
@@ -225,7 +227,9 @@ std::string differenceFrom(const DecodedTerminal& terminal, const Frame& frame,
     renderFrame(frame, native);
     Image expected;
     expected.resize(place.columns * cell.width, place.rows * cell.height);
-    scaleNearest(native, expected.rows(), {0, 0, expected.width, expected.height});
+    SharpScaler scaler;
+    scaler.prepare({native.width, native.height}, {expected.width, expected.height});
+    scaler.scale(native, expected.rows(), {0, 0, expected.width, expected.height});
     const int x0 = place.column * cell.width, y0 = place.row * cell.height;
     long wrong = 0;
     std::string first;
