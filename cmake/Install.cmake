@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, after GNUInstallDirs: the program, its
-# manual page (games section), the desktop menu entry, the icons and the
-# AppStream metadata, and the copyright and changelog files that Debian asks
-# of every package.
+# manual page (games section), the desktop menu entry, the icons, the
+# AppStream metadata, the screensaver hack with its settings file, and the
+# copyright and changelog files that Debian asks of every package.
 if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
@@ -52,3 +52,17 @@ install(FILES ${KALEIDRA_ICON_DIR}/kaleidra.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${KALEIDRA_PACKAGING_DIR}/copyright ${KALEIDRA_GENERATED_DATA}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The screensaver: the framework runs its hacks from its program folder and
+# its configuration tool reads each hack's settings file. The hack is the
+# program itself, linked there; which hacks run stays the users' choice.
+set(KALEIDRA_SCREENSAVER_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver CACHE STRING
+    "Where the screensaver framework looks for its hacks")
+set(KALEIDRA_SCREENSAVER_CONFIG_DIR ${CMAKE_INSTALL_DATADIR}/xscreensaver/config CACHE STRING
+    "Where the screensaver framework's configuration tool reads the hacks' settings")
+file(RELATIVE_PATH KALEIDRA_HACK_TARGET ${CMAKE_INSTALL_PREFIX}/${KALEIDRA_SCREENSAVER_HACK_DIR}
+     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kaleidra)
+file(CREATE_LINK ${KALEIDRA_HACK_TARGET} ${KALEIDRA_GENERATED_DATA}/kaleidra SYMBOLIC)
+install(FILES ${KALEIDRA_GENERATED_DATA}/kaleidra DESTINATION ${KALEIDRA_SCREENSAVER_HACK_DIR})
+install(FILES ${KALEIDRA_PACKAGING_DIR}/kaleidra-screensaver.xml
+        DESTINATION ${KALEIDRA_SCREENSAVER_CONFIG_DIR} RENAME kaleidra.xml)

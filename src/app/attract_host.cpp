@@ -84,7 +84,7 @@ void AttractHost::returnToMenu(EventSink& sink) {
 // After the inner host has had its say: a user who came stops attract mode,
 // and whatever is due is played.
 void AttractHost::afterInner(bool userCame, EventSink& sink) {
-    if (state_ == State::Playing && userCame) returnToMenu(sink);
+    if (state_ == State::Playing && userCame && settings_.userStops) returnToMenu(sink);
     advance(sink);
     player_->deliverDue(inner().now(), sink);
 }

@@ -21,6 +21,8 @@ struct AttractSettings {
     Adapter adapter = Adapter::Vga;
     std::uint32_t seed = 0;
     int cycles = 0;  // then the run ends with status 0; 0: for ever
+    // A real key or click stops it; a screensaver's framework stops it instead.
+    bool userStops = true;
     AttractPace pace;
 };
 

@@ -149,6 +149,8 @@ constexpr FlagOption kFlagOptions[] = {
     {"--record-native", &Options::recordNative},
     {"--screensaver", &Options::screensaver},
     {"-root", &Options::rootWindow},
+    // The screensaver framework's settings files spell it so.
+    {"--root", &Options::rootWindow},
 };
 
 template <typename Table>

@@ -75,7 +75,7 @@ constexpr const char* kOptions =
     "  --fullscreen             window: start full screen\n"
     "  --attract [menu|random]  play by itself, in menu or shuffled order (default)\n"
     "  --screensaver            attract mode in the screensaver's X window, no keys\n"
-    "  -root                    the screensaver on the root window\n"
+    "  -root, --root            the screensaver on the root window\n"
     "  --window-id ID           the screensaver in X window ID (decimal or 0x hex)\n"
     "  --list-effects           list the menu entries, a tab-separated line each\n"
     "  --help, -h               show this help\n"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -164,6 +165,35 @@ MachineConfig machineConfigFor(const Options& options, bool realFrontEnd) {
     return config;
 }
 
+// The screensaver framework names the window it made for its hack in
+// XSCREENSAVER_WINDOW: that makes a screensaver run of a plain one, and it
+// is the "root" its -root means. A command line that asks for keys or
+// another front end is left as it is.
+Options withScreensaverWindow(Options options) {
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    const bool plain = !options.keys && !options.keysFile &&
+                       (options.frontend == "auto" || options.frontend == "window");
+    if (named != nullptr && *named != '\0' && !options.windowId && plain) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(named, &end, 0);
+        if (end != named && *end == '\0' && id != 0 && id <= 0xFFFFFFFFul) {
+            options.windowId = id;
+            options.rootWindow = false;
+            options.screensaver = true;
+            if (!options.attract) options.attract = AttractOrder::Random;
+        }
+    }
+    // A screensaver is a window, whatever else could open.
+    if (options.screensaver) options.frontend = "window";
+    return options;
+}
+
+std::optional<ForeignWindow> foreignWindowOf(const Options& options) {
+    if (!options.screensaver) return std::nullopt;
+    if (options.windowId) return ForeignWindow{false, *options.windowId};
+    return ForeignWindow{true, 0};
+}
+
 // Attract mode's order comes from the seed when one is given, else from the
 // clock the run starts at, as the program's own random numbers do.
 AttractSettings attractSettingsFor(const Options& options, double clockStartS, bool real) {
@@ -177,6 +207,7 @@ AttractSettings attractSettingsFor(const Options& options, double clockStartS, b
     settings.seed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
     // Headless, one cycle is the whole run; on a screen it goes on.
     settings.cycles = real ? 0 : 1;
+    settings.userStops = !options.screensaver;
     return settings;
 }
 
@@ -214,7 +245,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         err << "kaleidra: " << parsed.error().message << "\n" << usageText();
         return kCommandLineStatus;
     }
-    const Options& options = *parsed;
+    const Options options = withScreensaverWindow(*parsed);
     if (options.help) return printed(helpText(), out, err);
     if (options.version) {
         return printed(std::string("kaleidra ") + KALEIDRA_VERSION_TEXT + "\n", out, err);
@@ -247,7 +278,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
     Result<std::unique_ptr<Host>> realHost =
-        *frontEnd ? (*frontEnd)->entry()->open({options.scale, options.fullscreen, &recordings})
+        *frontEnd ? (*frontEnd)->entry()->open(
+                        {options.scale, options.fullscreen, &recordings, foreignWindowOf(options)})
                   : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
     if (!realHost) return commandLineError(realHost.error(), err);
 

@@ -51,6 +51,7 @@ dpkg-deb -c "$deb"
 listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
 wanted="$(sort <<EOF
 ./usr/games/kaleidra
+./usr/libexec/xscreensaver/kaleidra
 ./usr/share/applications/kaleidra.desktop
 ./usr/share/doc/kaleidra/changelog.gz
 ./usr/share/doc/kaleidra/copyright
@@ -60,6 +61,7 @@ wanted="$(sort <<EOF
 ./usr/share/icons/hicolor/scalable/apps/kaleidra.svg
 ./usr/share/man/man6/kaleidra.6.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
+./usr/share/xscreensaver/config/kaleidra.xml
 EOF
 )"
 [ "$listed" = "$wanted" ] ||
@@ -83,6 +85,27 @@ echo "$reported"
   problem "--version says \"$reported\", not version $version"
 "$binary" --frontend headless --keys '{idle}00{Enter}y' || problem "a headless run ended with status $?"
 "$binary" --help >"$unpacked/usage.txt" || problem "--help ended with status $?"
+
+echo "== screensaver hack"
+# The framework runs the hack by its name from its program folder, with the
+# settings file's command line, and reads the settings file by that name.
+hack="$unpacked/usr/libexec/xscreensaver/kaleidra"
+expect "the hack" "$(readlink "$hack")" "../../games/kaleidra"
+[ -x "$hack" ] || problem "the hack does not lead to the program"
+settings="$share/xscreensaver/config/kaleidra.xml"
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$settings" || problem "the settings file is not well-formed XML"
+fi
+grep -q '<screensaver name="kaleidra"' "$settings" || problem "the settings file names another hack"
+command_line="$(sed -n 's|.*<command arg="\([^"]*\)"/>.*|\1|p' "$settings")"
+expect "the settings file's command" "$command_line" "--root"
+# Every choice it offers is a command line the program takes.
+while read -r arguments; do
+  # shellcheck disable=SC2086
+  "$binary" $arguments --frontend headless --speed max --help >/dev/null ||
+    problem "the program refuses the settings file's \"$arguments\""
+done < <(sed -n 's|.*arg-set="\([^"]*\)".*|\1|p; s|.*arg="\([^"]*\)%".*|\1 2|p' "$settings")
+grep -q '<_description>' "$settings" || problem "the settings file has no description"
 
 echo "== desktop entry"
 desktop="$share/applications/kaleidra.desktop"

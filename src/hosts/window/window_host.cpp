@@ -163,6 +163,10 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
         screen_->forgetPicture();
         return EventOutcome::Other;
     }
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (sink != nullptr) sink->pushClick();
+        return EventOutcome::Other;
+    }
     const TranslatedInput input = translateInput(event, SDL_GetModState());
     // The screen a capture key takes: the failure on show, or the program's.
     const auto screen = [&]() -> std::optional<Frame> {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/window/foreign_window.h"
 #include "hosts/window/x11_window.h"
 #include "render/frame_image.h"
 
@@ -75,6 +76,7 @@ Drawing chooseDrawing(SDL_Window* window) {
 }  // namespace
 
 Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings& settings) {
+    if (settings.foreignWindow) return openForeign(*settings.foreignWindow);
     const Size size = defaultWindowSize(usableDesktop(), settings.scale);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -90,6 +92,21 @@ Result<std::unique_ptr<WindowScreen>> WindowScreen::open(const FrontendSettings&
     watchWindow(window);
     std::unique_ptr<WindowScreen> screen(new WindowScreen(window, drawing.renderer));
     if (settings.fullscreen) screen->setFullscreen(true);
+    return screen;
+}
+
+Result<std::unique_ptr<WindowScreen>> WindowScreen::openForeign(const ForeignWindow& which) {
+    Result<SDL_Window*> window = adoptForeignWindow(which);
+    if (!window) return window.error();
+    const Drawing drawing = chooseDrawing(*window);
+    if (!drawing.usable) {
+        Error error{std::string("cannot draw in the window: ") + SDL_GetError()};
+        SDL_DestroyWindow(*window);
+        return error;
+    }
+    watchWindow(*window);
+    std::unique_ptr<WindowScreen> screen(new WindowScreen(*window, drawing.renderer));
+    screen->foreign_ = true;
     return screen;
 }
 
@@ -279,7 +296,7 @@ bool WindowScreen::fullscreen() const {
 // the desktop itself. The picture follows the size the window really gets,
 // as every change of size arrives as an event.
 void WindowScreen::setFullscreen(bool full) {
-    if (full == fullscreen()) return;
+    if (foreign_ || full == fullscreen()) return;
     if (coversDesktop_) {
         coverDesktop(window_, false);
         coversDesktop_ = false;
@@ -292,7 +309,7 @@ void WindowScreen::setFullscreen(bool full) {
 }
 
 void WindowScreen::keepMinimumSize() {
-    if (fullscreen()) return;
+    if (foreign_ || fullscreen()) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     if (width >= kMinimumWindowSize.width && height >= kMinimumWindowSize.height) return;
@@ -305,6 +322,7 @@ bool WindowScreen::destroyedBy(const SDL_Event& event) const {
 }
 
 void WindowScreen::setTitleNote(const std::string& note) {
+    if (foreign_) return;
     SDL_SetWindowTitle(window_,
                        note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
 }

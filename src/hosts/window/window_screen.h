@@ -50,6 +50,7 @@ public:
     double refreshIntervalS() const;
 
 private:
+    static Result<std::unique_ptr<WindowScreen>> openForeign(const ForeignWindow& which);
     // `renderer` null: the window is drawn into its own surface.
     WindowScreen(SDL_Window* window, SDL_Renderer* renderer);
 
@@ -65,6 +66,7 @@ private:
     SDL_Renderer* renderer_;
     bool holdsPicture_ = false;
     bool coversDesktop_ = false;  // full screen without the window manager
+    bool foreign_ = false;        // not ours: its size, title and place are its owner's
 
     // Through a renderer: the frame at its native size, enlarged as it is drawn.
     SDL_Texture* frameTexture_ = nullptr;
