@@ -65,7 +65,9 @@ start_kaleidra() {
     poll 10 window_id >/dev/null || { echo "FAIL: no KALEIDRA window"; cat "$work/out.log"; exit 1; }
     local id
     id=$(window_id)
-    xdotool mousemove --window "$id" 200 200
+    # A window just found may not be mapped yet; the pointer and the focus
+    # are conveniences, and a refusal must not end the test without a word.
+    xdotool mousemove --window "$id" 200 200 2>/dev/null || true
     xdotool windowfocus --sync "$id" 2>/dev/null || true
 }
 
