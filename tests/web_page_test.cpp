@@ -141,7 +141,7 @@ TEST(WebCanvas, TextFramesFollowTheBlinkPhaseAndTheCursor) {
     }
 }
 
-TEST(WebCanvas, OnlyTheChangedRowsAreSentAgain) {
+TEST(WebCanvas, OnlyTheAreasGivenAreConvertedAndSent) {
     std::vector<TextCell> cells(25 * 80, TextCell{' ', 0x07});
     Frame frame;
     frame.isText = true;
@@ -150,25 +150,31 @@ TEST(WebCanvas, OnlyTheChangedRowsAreSentAgain) {
     frame.cells = cells.data();
     for (int i = 0; i < 16; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i * 16), 0, 0};
     CanvasPicture picture;
-    EXPECT_EQ(drawCanvasPicture(frame, true, false, picture),
+    EXPECT_EQ(drawCanvasPicture(frame, true, false, {{0, 0, 9, 16}}, picture),
               (std::vector<PixelArea>{{0, 0, 720, 400}}))
         << "the first picture is sent whole";
-    EXPECT_TRUE(drawCanvasPicture(frame, true, false, picture).empty()) << "nothing changed";
-    // Two cells far apart are two areas; the bytes follow.
+    const std::vector<std::uint8_t> before = picture.rgba;
+    // Two cells change; only the first one's area is asked for (and one
+    // reaching past the picture is cut to it).
     cells[2 * 80 + 3] = {'A', 0x0F};
     cells[20 * 80 + 70] = {'B', 0x0F};
-    const std::vector<PixelArea> changed = drawCanvasPicture(frame, true, false, picture);
-    ASSERT_EQ(changed.size(), 2u);
-    EXPECT_GE(changed[0].x, 27);
-    EXPECT_LE(changed[0].x + changed[0].width, 36);
-    EXPECT_GE(changed[0].y, 32);
-    EXPECT_LE(changed[0].y + changed[0].height, 48);
-    EXPECT_GE(changed[1].y, 320);
-    expectSameAsRendering(picture, frame, true, false, "after the change");
+    const PixelArea first{27, 32, 9, 16};
+    EXPECT_EQ(drawCanvasPicture(frame, true, false, {first, {715, 390, 20, 20}}, picture),
+              (std::vector<PixelArea>{first, {715, 390, 5, 10}}));
+    Image now;
+    renderFrame(frame, now, true, false);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 720 + x) * 4;
+            const bool asked = x >= first.x && x < first.x + first.width && y >= first.y &&
+                               y < first.y + first.height;
+            const std::uint8_t expected = asked ? rgbOf(now.at(x, y)).r : before[at];
+            ASSERT_EQ(picture.rgba[at], expected) << x << ", " << y;
+        }
+    }
     // Another size is sent whole.
     frame.textColumns = 40;
-    frame.textRows = 25;
-    EXPECT_EQ(drawCanvasPicture(frame, true, false, picture),
+    EXPECT_EQ(drawCanvasPicture(frame, true, false, {first}, picture),
               (std::vector<PixelArea>{{0, 0, 360, 400}}));
 }
 

@@ -10,17 +10,16 @@
 #include <string>
 
 #include "capture/text_dump.h"
-#include "hosts/shared/blink_phase.h"
 #include "hosts/shared/capture_name.h"
 #include "hosts/web/core/browser_keys.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_front_end.h"
+#include "render/blink_phase.h"
 
 namespace kaleidra {
 
 namespace {
 
-constexpr double kRefreshIntervalS = 1.0 / 60.0;
 // The longest the program draws without letting the page's event loop run,
 // so that a run at full speed never freezes the tab.
 constexpr double kBusySliceS = 0.05;
@@ -47,7 +46,11 @@ std::string keyNameLines() {
 
 }  // namespace
 
-WebHost::WebHost(ScreenRecordings* recordings) : lastTurnS_(page::nowS()), recordings_(recordings) {
+WebHost::WebHost(ScreenRecordings* recordings)
+    : pacer_({kUsualRefreshIntervalS, BlinkDrawing::None}),
+      consumers_{changes_.addConsumer(), changes_.addConsumer()},
+      lastTurnS_(page::nowS()),
+      recordings_(recordings) {
     page::takeKeyNames(keyNameLines().c_str());
     // A file in the page's memory is lost with the page: each goes to the
     // browser as soon as it is whole.
@@ -63,24 +66,22 @@ WebHost::~WebHost() {
 double WebHost::now() const { return page::nowS(); }
 
 void WebHost::present(const Frame& frame) {
-    if (now() - lastShownS_ < kRefreshIntervalS) {
-        framePending_ = true;
-        return;
-    }
-    show(frame);
+    pacer_.frameArrived();
+    if (pacer_.due(now())) show(frame);
 }
 
-void WebHost::drawPhase(const Frame& frame, int phase) {
-    Phase& drawn = phases_[phase];
-    if (drawn.drawn && drawn.version == frame.version) return;
+void WebHost::drawPhase(int phase) {
     // The lit phase shows the cursor too: they blink together.
-    const bool lit = phase == kLitPhase;
+    const ScreenLook look{phase == kLitPhase, phase == kLitPhase};
+    const ChangedRegion region = changes_.regionFor(consumers_[phase], look);
+    if (region.empty()) return;
     CanvasPicture& picture = pictures_[phase];
-    for (const PixelArea& area : drawCanvasPicture(frame, lit, lit, picture)) {
+    for (const PixelArea& area :
+         drawCanvasPicture(changes_.frame(), look.blinkLit, look.cursor, region.areas(), picture)) {
         page::drawPicture(phase, picture.rgba.data(), picture.width, picture.height, area.x, area.y,
                           area.width, area.height);
     }
-    drawn = {true, frame.version};
+    changes_.drew(consumers_[phase], look);
 }
 
 void WebHost::showText(const Frame& frame) {
@@ -94,25 +95,25 @@ void WebHost::showText(const Frame& frame) {
 }
 
 void WebHost::show(const Frame& frame) {
+    // The page turns the blink itself: the pacer only keeps the rate.
+    pacer_.drawing(now(), frame);
+    changes_.take(frame);
     const bool blinks = frameBlinks(frame);
-    drawPhase(frame, kLitPhase);
-    if (blinks) drawPhase(frame, kDarkPhase);
+    drawPhase(kLitPhase);
+    // The dark phase's changes wait in its region until it blinks again.
+    if (blinks) drawPhase(kDarkPhase);
     if (frame.version != textVersion_ || !textShown_) {
         showText(frame);
         textVersion_ = frame.version;
         textShown_ = true;
     }
     page::showPictures(blinks, kBlinkHalfPeriodS);
-    lastShownS_ = now();
-    framePending_ = false;
 }
 
-double WebHost::nextDisplayMomentS() const {
-    return framePending_ ? lastShownS_ + kRefreshIntervalS : kForever;
-}
+double WebHost::nextDisplayMomentS() const { return pacer_.nextWakeS(now()); }
 
 void WebHost::serviceDisplay(const Frame& frame) {
-    if (now() >= nextDisplayMomentS()) show(frame);
+    if (pacer_.due(now())) show(frame);
 }
 
 void WebHost::suspendUntil(double untilS, const char* state) {
@@ -158,7 +159,7 @@ void WebHost::pollEvents(EventSink& sink) {
 }
 
 void WebHost::waitEvents(double deadline, WaitKind kind, EventSink& sink) {
-    const bool settled = kind == WaitKind::Key && !framePending_;
+    const bool settled = kind == WaitKind::Key && !pacer_.pending();
     suspendUntil(std::min(deadline, nextDisplayMomentS()), settled ? "key" : "busy");
     takeEvents(&sink);
     if (now() >= nextDisplayMomentS()) serviceDisplay(sink.currentFrame());

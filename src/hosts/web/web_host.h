@@ -13,6 +13,8 @@
 #include "hosts/recording/screen_recordings.h"
 #include "hosts/web/core/canvas_pixels.h"
 #include "machine/host.h"
+#include "render/presentation_pacer.h"
+#include "render/screen_changes.h"
 #include "render/screen_text.h"
 
 namespace kaleidra {
@@ -41,7 +43,8 @@ private:
     // Returns whether a key came.
     bool takeEvents(EventSink* sink);
     void show(const Frame& frame);
-    void drawPhase(const Frame& frame, int phase);
+    // Sends what changed in a blink phase's picture since it was last drawn.
+    void drawPhase(int phase);
     // Gives the page the screen's text when it changed.
     void showText(const Frame& frame);
     // When the display next has work (a frame held back by the refresh
@@ -59,18 +62,14 @@ private:
     // A line under the screen, followed by the standing note if there is one.
     void note(const std::string& text);
 
-    struct Phase {
-        bool drawn = false;
-        std::uint64_t version = 0;  // of the frame drawn into it
-    };
-    std::array<Phase, 2> phases_;            // lit, dark
-    std::array<CanvasPicture, 2> pictures_;  // as each phase's canvas holds it
+    PresentationPacer pacer_;
+    ScreenChanges changes_;
+    std::array<ScreenChanges::Consumer, 2> consumers_;  // lit, dark
+    std::array<CanvasPicture, 2> pictures_;             // as each phase's canvas holds it
     ScreenReading reading_;
     std::uint64_t textVersion_ = 0;
     bool textShown_ = false;
-    double lastShownS_ = -1.0;
-    double lastTurnS_ = 0.0;  // when the page's event loop last ran
-    bool framePending_ = false;
+    double lastTurnS_ = 0.0;            // when the page's event loop last ran
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
     ScreenRecordings* recordings_;
     std::optional<ScreenRecordings::Id> buttonRecording_;

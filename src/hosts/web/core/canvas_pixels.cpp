@@ -1,16 +1,13 @@
 #include "hosts/web/core/canvas_pixels.h"
 
 #include <numeric>
-#include <utility>
 
+#include "render/changed_region.h"
 #include "render/frame_image.h"
 
 namespace kaleidra {
 
 namespace {
-
-// Two changes closer than a text row are sent as one.
-constexpr int kJoinRows = 16;
 
 // The renderer's 0xFFRRGGBB words of `area` in the canvas's byte order.
 void copyArea(const Image& words, PixelArea area, std::vector<std::uint8_t>& rgba) {
@@ -31,21 +28,31 @@ void copyArea(const Image& words, PixelArea area, std::vector<std::uint8_t>& rgb
 }  // namespace
 
 std::vector<PixelArea> drawCanvasPicture(const Frame& frame, bool blinkVisible, bool showCursor,
+                                         const std::vector<PixelArea>& areas,
                                          CanvasPicture& picture) {
-    renderFrame(frame, picture.next, blinkVisible, showCursor);
-    std::swap(picture.next, picture.rendered);
+    renderFrame(frame, picture.rendered, blinkVisible, showCursor);
     const Image& now = picture.rendered;
-    std::vector<PixelArea> changed;
+    const PixelArea whole{0, 0, now.width, now.height};
+    std::vector<PixelArea> sent;
     if (now.width != picture.width || now.height != picture.height || picture.rgba.empty()) {
         picture.width = now.width;
         picture.height = now.height;
         picture.rgba.resize(now.pixels.size() * 4);
-        changed.push_back({0, 0, now.width, now.height});
+        sent.push_back(whole);
     } else {
-        changed = changedAreas(picture.next, now, kJoinRows);
+        for (const PixelArea& area : areas) {
+            const PixelArea inside = intersect(area, whole);
+            if (!inside.empty()) sent.push_back(inside);
+        }
     }
-    for (const PixelArea& area : changed) copyArea(now, area, picture.rgba);
-    return changed;
+    for (const PixelArea& area : sent) copyArea(now, area, picture.rgba);
+    return sent;
+}
+
+void drawCanvasPicture(const Frame& frame, bool blinkVisible, bool showCursor,
+                       CanvasPicture& picture) {
+    picture.rgba.clear();  // sent whole
+    drawCanvasPicture(frame, blinkVisible, showCursor, {}, picture);
 }
 
 PngDensity screenshotDensity(int width, int height) {

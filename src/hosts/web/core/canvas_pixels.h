@@ -1,8 +1,7 @@
 #pragma once
 // The emulated screen as a browser canvas takes it: RGBA bytes, row by row,
 // at the mode's native size, drawn by the renderer the screenshots, the
-// window and the terminal use. Each picture knows what changed since the one
-// before it, so the page sends only that to its canvas.
+// window and the terminal use; only the areas that changed are converted.
 
 #include <cstdint>
 #include <vector>
@@ -16,17 +15,20 @@ struct CanvasPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4, alpha always 255
-    Image rendered;                  // the renderer's words of `rgba`
-    Image next;                      // the renderer's storage for the next picture
+    Image rendered;                  // the renderer's words, kept for their storage
 };
 
-// Redraws `picture` from the frame in one blink phase: when `blinkVisible` is
-// false, blinking characters show only their background; the cursor is drawn
-// only if `showCursor` and the frame has it on. Returns the areas that differ
-// from the picture before (the whole picture when its size changed), in
-// bands of rows; none when nothing changed. The storage is reused.
+// Redraws `areas` of `picture` from the frame in one blink phase: when
+// `blinkVisible` is false, blinking characters show only their background;
+// the cursor is drawn only if `showCursor` and the frame has it on. Returns
+// the areas to send: `areas`, or the whole picture when its size changed.
+// The storage is reused.
 std::vector<PixelArea> drawCanvasPicture(const Frame& frame, bool blinkVisible, bool showCursor,
+                                         const std::vector<PixelArea>& areas,
                                          CanvasPicture& picture);
+// The same for the whole picture.
+void drawCanvasPicture(const Frame& frame, bool blinkVisible, bool showCursor,
+                       CanvasPicture& picture);
 
 // The pHYs pixels-per-unit pair that shows a picture of this size at 4:3, as
 // native screenshots carry it (the page's build has no PNG writer of its own:
