@@ -96,6 +96,13 @@ std::optional<std::string> setScale(Options& options, const std::string& value) 
     return std::nullopt;
 }
 
+std::optional<std::string> setGraphics(Options& options, const std::string& value) {
+    if (value != "auto" && value != "symbols" && value != "sixel" && value != "kitty")
+        return "auto, symbols, sixel or kitty";
+    options.graphics = value;
+    return std::nullopt;
+}
+
 // Decimal, or hexadecimal after 0x, as X tools print window ids.
 std::optional<std::string> setWindowId(Options& options, const std::string& value) {
     const bool hex = value.starts_with("0x") || value.starts_with("0X");
@@ -133,6 +140,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--record", &storeText<&Options::record>},
     {"--linger", &setLinger},
     {"--scale", &setScale},
+    {"--graphics", &setGraphics},
     {"--window-id", &setWindowId},
 };
 
@@ -261,6 +269,7 @@ std::string usageText() {
            "                [--keys SCRIPT | --keys-file FILE] [--screenshot FILE.png]\n"
            "                [--text-dump FILE] [--record FILE.gif] [--record-native]\n"
            "                [--linger S] [--scale N] [--fullscreen]\n"
+           "                [--graphics auto|symbols|sixel|kitty]\n"
            "                [--attract [menu|random]] [--screensaver] [-root] [--window-id ID]\n"
            "                [--list-effects] [--help] [--version]\n";
 }

@@ -26,6 +26,9 @@ struct Options {
     double lingerS = 60.0;
     int scale = 0;  // 0: the window picks a size that fits the desktop
     bool fullscreen = false;
+    // terminal: how pictures are drawn; "auto": what the terminal answers
+    // for (or KALEIDRA_GRAPHICS says)
+    std::string graphics = "auto";
     std::optional<AttractOrder> attract;  // the program plays itself
     // Attract mode drawn into an X window that is not ours: the root window
     // (`-root`), a given one, or the screensaver framework's.

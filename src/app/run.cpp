@@ -278,8 +278,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
     Result<std::unique_ptr<Host>> realHost =
-        *frontEnd ? (*frontEnd)->entry()->open(
-                        {options.scale, options.fullscreen, &recordings, foreignWindowOf(options)})
+        *frontEnd ? (*frontEnd)->entry()->open({options.scale, options.fullscreen, &recordings,
+                                                foreignWindowOf(options), options.graphics})
                   : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
     if (!realHost) return commandLineError(realHost.error(), err);
 

@@ -50,7 +50,7 @@ TEST(HelpText, EveryOptionOnALineOfItsOwn) {
                            "--text-dump", "--record ",    "--record-native", "--linger",
                            "--scale",     "--fullscreen", "--list-effects",  "--help, -h",
                            "--version",   "--attract",    "--screensaver",   "-root",
-                           "--window-id"};
+                           "--window-id", "--graphics"};
     for (const char* name : names) {
         std::size_t lines = 0;
         for (const std::string& line : options) lines += line.starts_with("  " + std::string(name));

@@ -2,6 +2,7 @@
 // What the command line tells the real front ends about presentation.
 
 #include <optional>
+#include <string>
 
 namespace kaleidra {
 
@@ -22,6 +23,8 @@ struct FrontendSettings {
     ScreenRecordings* recordings = nullptr;
     // Window: draw into this window, which keeps its size; no keyboard.
     std::optional<ForeignWindow> foreignWindow;
+    // terminal: "symbols", "sixel", "kitty", or "auto" for the best it has
+    std::string graphics = "auto";
 };
 
 }  // namespace kaleidra

@@ -174,7 +174,8 @@ private:
 // Asks the terminal what it can do, waiting a moment at most for answers.
 // Keys typed meanwhile are kept in `input` with the answers, which the key
 // decoder skips.
-TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input, bool utf8) {
+TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& input, bool utf8,
+                                        const std::string& graphics) {
     TerminalCapabilities capabilities;
     capabilities.output.utf8 = utf8;
     session.write(capabilityQuery());
@@ -191,7 +192,9 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
     }
     capabilities.output.depth =
         chooseColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"), replies);
-    capabilities.method = choosePixelMethod(replies, std::getenv("KALEIDRA_GRAPHICS"));
+    // --graphics first, then the environment, then what the terminal answers for.
+    capabilities.method = choosePixelMethod(
+        replies, graphics != "auto" ? graphics.c_str() : std::getenv("KALEIDRA_GRAPHICS"));
     capabilities.cell = replies.cell;
     if (capabilities.cell.width <= 0) capabilities.cell = session.size().cell;
     if (capabilities.cell.width <= 0 || capabilities.cell.height <= 0)
@@ -201,7 +204,7 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
 
 }  // namespace
 
-Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings&) {
+Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings& settings) {
     if (const std::string absence = terminalAbsence(); !absence.empty()) {
         return Error{absence +
                      "; use --frontend headless (with --keys or --keys-file) to run "
@@ -218,7 +221,8 @@ Result<std::unique_ptr<Host>> openTerminalHost(const FrontendSettings&) {
             stderr);
     }
     std::string input;
-    const TerminalCapabilities capabilities = detectCapabilities(**session, input, utf8);
+    const TerminalCapabilities capabilities =
+        detectCapabilities(**session, input, utf8, settings.graphics);
     return std::unique_ptr<Host>(
         std::make_unique<TerminalHost>(std::move(*session), capabilities, input));
 }
