@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 
 namespace kaleidra {
 
@@ -23,40 +22,40 @@ constexpr int kReaderRetryMs = 50;
 constexpr int kEndingGraceMs = 1000;
 
 int gEndDescriptor = -1;
-void (*gWaitNotice)(bool) = nullptr;
+int gInputDescriptor = -1;
+bool (*gInterrupted)() = nullptr;
 
-bool runEnding() {
-    if (gEndDescriptor < 0) return false;
-    pollfd end{gEndDescriptor, POLLIN, 0};
-    return poll(&end, 1, 0) == 1 && (end.revents & POLLIN);
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN);
 }
 
-// Tells the front end for as long as it lives that an output waits.
-class WaitNotice {
-public:
-    WaitNotice() {
-        if (gWaitNotice) gWaitNotice(true);
-    }
-    ~WaitNotice() {
-        if (gWaitNotice) gWaitNotice(false);
-    }
-    WaitNotice(const WaitNotice&) = delete;
-    WaitNotice& operator=(const WaitNotice&) = delete;
-};
+bool runEnding() { return readable(gEndDescriptor); }
 
-// Waits until `fd` has room; false once the run is to end and no room came
-// within the grace.
-bool waitForRoom(int fd) {
-    pollfd now{fd, POLLOUT, 0};
-    if (poll(&now, 1, 0) == 1) return true;
-    const WaitNotice notice;
+bool userInterrupted() { return gInterrupted != nullptr && gInterrupted(); }
+
+enum class Waited { Ready, TimedOut, GivenUp };
+
+// Waits up to `timeoutMs` (-1: no limit) for `fd` to take bytes (-1: for
+// nothing), for the run's end, or for the user's interrupt. Once the run is
+// to end, only a short grace is left.
+Waited waitFor(int fd, int timeoutMs) {
+    if (userInterrupted()) return Waited::GivenUp;
+    const bool ending = runEnding();
+    if (ending && fd < 0) return Waited::GivenUp;
+    if (ending) timeoutMs = kEndingGraceMs;
     for (;;) {
-        const bool ending = runEnding();
-        pollfd watched[2] = {{fd, POLLOUT, 0}, {ending ? -1 : gEndDescriptor, POLLIN, 0}};
-        const int ready = poll(watched, 2, ending ? kEndingGraceMs : -1);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready == 0) return false;
-        if (watched[0].revents != 0) return true;  // room, or an error the write will tell
+        pollfd watched[3] = {{fd, POLLOUT, 0},
+                             {ending ? -1 : gEndDescriptor, POLLIN, 0},
+                             {gInterrupted ? gInputDescriptor : -1, POLLIN, 0}};
+        const int ready = poll(watched, 3, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Waited::GivenUp;
+        if (ready == 0) return ending ? Waited::GivenUp : Waited::TimedOut;
+        if (watched[0].revents != 0) return Waited::Ready;  // room, or an error the write tells
+        if (watched[1].revents != 0) return fd < 0 ? Waited::GivenUp : waitFor(fd, kEndingGraceMs);
+        if (watched[2].revents != 0 && userInterrupted()) return Waited::GivenUp;
     }
 }
 
@@ -71,31 +70,30 @@ bool blocksOnReader(int fd) {
     return flags >= 0 && !(flags & O_NONBLOCK);
 }
 
+bool hasRoom(int fd) {
+    pollfd watched{fd, POLLOUT, 0};
+    return poll(&watched, 1, 0) == 1;
+}
+
 }  // namespace
 
 void setOutputWaitEnd(int descriptor) { gEndDescriptor = descriptor; }
 
-void setOutputWaitNotice(void (*waiting)(bool)) { gWaitNotice = waiting; }
+void setOutputWaitInput(int descriptor, bool (*interrupted)()) {
+    gInputDescriptor = descriptor;
+    gInterrupted = interrupted;
+}
 
 int openForWriting(const char* path, bool fifo) {
-    std::optional<WaitNotice> notice;
     for (;;) {
         const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 || errno == EINTR) {
-            if (fd >= 0) return fd;
-            continue;
-        }
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
         // ENXIO: a FIFO with no reader, for now.
         if (!fifo || errno != ENXIO) return -1;
-        if (!notice) notice.emplace();
-        if (gEndDescriptor >= 0) {
-            pollfd end{gEndDescriptor, POLLIN, 0};
-            if (poll(&end, 1, kReaderRetryMs) == 1) {
-                errno = ECANCELED;
-                return -1;
-            }
-        } else {
-            poll(nullptr, 0, kReaderRetryMs);
+        if (waitFor(-1, kReaderRetryMs) == Waited::GivenUp) {
+            errno = ECANCELED;
+            return -1;
         }
     }
 }
@@ -103,7 +101,7 @@ int openForWriting(const char* path, bool fifo) {
 bool writeAllBytes(int fd, std::string_view bytes) {
     const bool paced = blocksOnReader(fd);
     while (!bytes.empty()) {
-        if (paced && !waitForRoom(fd)) {
+        if (paced && !hasRoom(fd) && waitFor(fd, -1) != Waited::Ready) {
             errno = ECANCELED;
             return false;
         }
@@ -113,7 +111,7 @@ bool writeAllBytes(int fd, std::string_view bytes) {
         if (written < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-            if (!waitForRoom(fd)) {
+            if (waitFor(fd, -1) != Waited::Ready) {
                 errno = ECANCELED;
                 return false;
             }

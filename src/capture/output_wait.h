@@ -13,10 +13,11 @@ namespace kaleidra {
 // (an ending signal's wake pipe); -1: waits last until they are over.
 void setOutputWaitEnd(int descriptor);
 
-// Told true as an output starts to wait and false as it stops, so that a
-// front end that reads keys itself can let the user's interrupt key end the
-// wait meanwhile. nullptr: nobody is told.
-void setOutputWaitNotice(void (*waiting)(bool));
+// A front end that reads keys itself names its input and what tells
+// whether the user asked to stop, so that the interrupt key (Ctrl+C) ends a
+// wait too: `interrupted` is asked as a wait starts and whenever input
+// comes, and keeps what it reads for the front end. -1, nullptr: none.
+void setOutputWaitInput(int descriptor, bool (*interrupted)());
 
 // Opens `path` for writing without blocking: a FIFO that has no reader yet
 // is tried again until one comes or the run is to end. The descriptor is

@@ -161,16 +161,19 @@ void installHandler(int number, void (*handler)(int), struct sigaction* old) {
 
 void installSuspendHandler() { installHandler(SIGTSTP, onSuspend, nullptr); }
 
-// While an output waits for a reader no key is read, so Ctrl+C (and Ctrl+\)
-// raise their signals meanwhile, which end the run as the keys would.
-void onOutputWait(bool waiting) {
-    if (!gOwnsTerminal) return;
-    termios modes = gRawModes;
-    if (waiting) {
-        modes.c_lflag |= ISIG;
-        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+// Keys typed while an output waits for a reader, kept for the host's next
+// read: a Ctrl+C among them gives the output up, and then ends the run as
+// the key does.
+std::string gHeldInput;
+
+bool interruptTyped() {
+    std::array<char, 4096> buffer{};
+    for (ssize_t count; (count = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        gHeldInput.append(buffer.data(), static_cast<std::size_t>(count));
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    return gHeldInput.find('\x03') != std::string::npos;
 }
 
 void installHandlers() {
@@ -178,7 +181,7 @@ void installHandlers() {
     // handler (see ending_signals.h); every other ending signal ends the run.
     setEmergencyRestore(restoreTerminal);
     restoreOnFaults();
-    setOutputWaitNotice(onOutputWait);
+    setOutputWaitInput(STDIN_FILENO, interruptTyped);
     void (*const handlers[])(int) = {onResize, onSuspend, onContinue};
     for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
         installHandler(kOwnSignals[i], handlers[i], &gOldOwnActions[i]);
@@ -186,7 +189,7 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-    setOutputWaitNotice(nullptr);
+    setOutputWaitInput(-1, nullptr);
     setEmergencyRestore(nullptr);
     for (std::size_t i = 0; i < kOwnSignals.size(); ++i) {
         sigaction(kOwnSignals[i], &gOldOwnActions[i], nullptr);
@@ -262,6 +265,7 @@ void TerminalSession::write(std::string_view bytes) {
 
 std::string TerminalSession::readAvailable() {
     std::string bytes;
+    bytes.swap(gHeldInput);
     std::array<char, 4096> buffer{};
     for (;;) {
         const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
@@ -273,6 +277,7 @@ std::string TerminalSession::readAvailable() {
 }
 
 InputState TerminalSession::waitForInput(double timeoutS) {
+    if (!gHeldInput.empty()) return InputState::Ready;
     std::array<pollfd, 3> watched{{{STDIN_FILENO, POLLIN, 0},
                                    {gWakePipe[0], POLLIN, 0},
                                    {endingSignalWakeDescriptor(), POLLIN, 0}}};

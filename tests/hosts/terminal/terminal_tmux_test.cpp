@@ -680,4 +680,59 @@ TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
     EXPECT_EQ(terminal.file("errors"), "");
 }
 
+// An output that cannot be written never holds the terminal: a key
+// script's {shot} into a FIFO nobody reads is given up on one SIGTERM, or
+// on Ctrl+C, which then ends the run as it always does; the terminal comes
+// back as it was.
+TEST(TerminalTmux, OneSignalOrCtrlCEndsARunWaitingOnAFifo) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    const struct {
+        const char* name;
+        const char* end;
+        bool signal;
+        int status;
+    } cases[] = {{"SIGTERM", "TERM", true, 128 + 15}, {"Ctrl+C", "C-c", false, 128 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path fifo =
+            std::filesystem::temp_directory_path() /
+            ("kaleidra-fifo-" + std::to_string(getpid()) + "-" + c.name);
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        TmuxTerminal terminal(
+            "COLORTERM=truecolor",
+            "--seed 7 --keys '{idle}{text ready.txt}{shot " + fifo.string() + "}'");
+        ASSERT_TRUE(terminal.waitFor([&] { return !terminal.file("ready.txt").empty(); }));
+        if (c.signal) {
+            ASSERT_EQ(
+                std::system(
+                    ("kill -" + std::string(c.end) + " " + std::to_string(terminal.pid())).c_str()),
+                0);
+        } else {
+            terminal.send(c.end);
+        }
+        ASSERT_TRUE(terminal.waitForEnd()) << plainText(terminal.capture());
+        EXPECT_EQ(terminal.status(), c.status);
+        terminal.expectRestored();
+        EXPECT_TRUE(containsText(terminal.capture(), "given up")) << plainText(terminal.capture());
+        std::filesystem::remove(fifo);
+    }
+}
+
+// A recording past the file-size limit (ulimit -f) costs the recording,
+// not the run: the run goes on to its end and then says what was lost,
+// with the terminal given back first.
+TEST(TerminalTmux, AFileSizeLimitCostsTheRecordingNotTheRun) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    TmuxTerminal terminal(
+        "COLORTERM=truecolor sh -c 'ulimit -f 1; exec \"$@\"' limited",
+        "--seed 7 --record a.gif --keys '{idle}98{Enter}{idle}x{idle}x{idle}00{Enter}y'");
+    ASSERT_TRUE(terminal.waitForEnd()) << plainText(terminal.capture());
+    EXPECT_EQ(terminal.status(), 1);
+    terminal.expectRestored();
+    EXPECT_TRUE(containsText(terminal.capture(), "cannot write recording a.gif: File too large"))
+        << plainText(terminal.capture());
+    EXPECT_EQ(terminal.file("a.gif"), "");
+}
+
 }  // namespace
