@@ -94,11 +94,14 @@ const checks = {
       for (const address of [served.url + '?seed=1', served.url.replace(/\/$/, '') + '?seed=1']) {
         const page = await openPage(context, address);
         await expectProgramRuns(page);
-        assert.equal(new URL(page.url()).search, '?seed=1', 'the redirect keeps the parameters');
         assert.deepEqual(page.problems, [], address);
         await page.close();
       }
       assert.ok(served.answers.every((answer) => answer.path.startsWith('/games/kaleidra')));
+      // The redirect keeps the parameters.
+      const redirect = served.answers.find((answer) => answer.status === 301);
+      assert.deepEqual(redirect && redirect.path, '/games/kaleidra?seed=1');
+      assert.equal(served.answers.filter((answer) => answer.path === '/games/kaleidra/?seed=1').length, 2);
     } finally {
       await context.close();
       served.cut();
