@@ -546,7 +546,9 @@ const checks = {
         .filter((button) => button.offsetParent !== null).map((button) => button.id));
     assert.deepEqual(await tabOrder(page, 'Tab'), buttons);
     assert.deepEqual(await tabOrder(page, 'Shift+Tab'), [...buttons].reverse());
-    // The focused button shows it.
+    // The focused screen and button show it.
+    const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    assert.equal(ring, 'solid', 'the screen\'s focus ring');
     await page.keyboard.press('Tab');
     const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
     assert.equal(outline, 'solid');

@@ -112,16 +112,20 @@ var KaleidraPage = (() => {
   const enlarged = views.map(() => document.createElement('canvas'));
   const enlargedContexts = enlarged.map((canvas) => canvas.getContext('2d', {alpha: false}));
 
+  // Room left around the picture for the focus ring (CSS pixels).
+  const kRingRoom = 3;
+
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = Math.floor(stage.clientWidth * ratio);
-    const roomHeight = Math.floor(stage.clientHeight * ratio);
+    const ring = Math.ceil(kRingRoom * ratio);
+    const roomWidth = Math.floor(stage.clientWidth * ratio) - 2 * ring;
+    const roomHeight = Math.floor(stage.clientHeight * ratio) - 2 * ring;
     const height = Math.max(1, Math.min(roomHeight, Math.floor((roomWidth * 3) / 4)));
     const width = Math.max(1, Math.min(roomWidth, Math.floor((height * 4) / 3)));
     box.width = width;
     box.height = height;
-    screen.style.left = Math.floor((roomWidth - width) / 2) / ratio + 'px';
-    screen.style.top = Math.floor((roomHeight - height) / 2) / ratio + 'px';
+    screen.style.left = (ring + Math.floor((roomWidth - width) / 2)) / ratio + 'px';
+    screen.style.top = (ring + Math.floor((roomHeight - height) / 2)) / ratio + 'px';
     screen.style.width = width / ratio + 'px';
     screen.style.height = height / ratio + 'px';
     fitView(0);
