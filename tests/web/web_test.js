@@ -799,6 +799,39 @@ const checks = {
     assert.deepEqual(page.problems, []);
   },
 
+  async '?attract=menu plays by itself until a click; with less motion asked, Play all asks first'(browser) {
+    const page = await openPage(browser, '?attract=menu&speed=max&seed=1');
+    // It types 01 by itself: the spiral's mode replaces the menu's.
+    await page.waitForFunction(() => document.getElementById('lit').width === 640, null, {timeout: 20000});
+    await page.click('#screen');
+    // The spiral ends at its key, which attract mode then presses; back at
+    // the menu it waits for the user, nothing more typed.
+    await page.waitForFunction(() => document.body.dataset.waiting === 'key' &&
+                                     document.getElementById('lit').width === 720, null, {timeout: 20000});
+    await page.waitForTimeout(4000);
+    assert.equal(await page.evaluate(() => document.getElementById('lit').width), 720);
+    assert.ok(!new URL(page.url()).searchParams.has('keys'), 'the address gained a key script');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+
+    const calm = await openPage(browser, '?attract=menu&speed=max&seed=1', {reducedMotion: 'reduce'});
+    await waitForKeyWait(calm);
+    await calm.waitForTimeout(4000);
+    assert.equal(await calm.evaluate(() => document.getElementById('lit').width), 720,
+                 'attract mode started by itself though less motion was asked');
+    assert.match(await calm.textContent('body'), /Play all/);
+    let asked = 0;
+    calm.on('dialog', (dialog) => {
+      ++asked;
+      dialog.accept();
+    });
+    await calm.click('#play-all');
+    await calm.waitForFunction(() => document.getElementById('lit').width === 640, null, {timeout: 20000});
+    assert.equal(asked, 1);
+    assert.deepEqual(calm.problems, []);
+    await calm.close();
+  },
+
   async 'in a frame without full-screen permission the full-screen button is not offered'(browser) {
     const page = await openPage(browser);
     // Another origin, which the page has not allowed full screen.

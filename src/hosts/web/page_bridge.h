@@ -13,6 +13,7 @@ enum class EventKind : int {
     Key = 1,         // a key name (KeyboardEvent.key) or one typed character
     Screenshot = 2,  // the page's screenshot button
     Record = 3,      // the page's recording button
+    Click = 4,       // a click or touch on the screen
 };
 
 // The page's time line in seconds: real time that stands still while the

@@ -128,6 +128,10 @@ bool WebHost::takeEvents(EventSink* sink) {
     for (;;) {
         const page::EventKind kind = page::nextEvent(name, sizeof name, &modifiers);
         if (kind == page::EventKind::None) return gotKey;
+        if (kind == page::EventKind::Click) {
+            if (sink != nullptr) sink->pushClick();
+            continue;
+        }
         if (kind == page::EventKind::Screenshot || kind == page::EventKind::Record) {
             const auto act = [&](const Frame& screen) {
                 if (kind == page::EventKind::Screenshot) {

@@ -26,7 +26,7 @@ var KaleidraPage = (() => {
   const runButtons = [screenshotButton, recordButton, copyLinkButton];
 
   // The URL parameters that mirror the command line's options.
-  const kParameters = ['adapter', 'speed', 'seed', 'clock', 'keys'];
+  const kParameters = ['adapter', 'speed', 'seed', 'clock', 'keys', 'attract'];
   const kModifierBits = {Shift: 1, Control: 2, Alt: 4, NumLock: 8, CapsLock: 16};
   // Before the program names its keys: the ones a user types ahead.
   const kKeysWhileLoading = new Set(['Enter', 'Backspace', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
@@ -355,6 +355,8 @@ var KaleidraPage = (() => {
     screen.focus({preventScroll: true});
   }
   screen.addEventListener('click', focusScreen);
+  // A click is someone there: it ends attract mode, as a key does.
+  screen.addEventListener('pointerdown', () => queue({kind: 'click'}));
   byId('system-keyboard').addEventListener('click', () => keyboard.focus({preventScroll: true}));
 
   const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
@@ -386,6 +388,34 @@ var KaleidraPage = (() => {
   onPress(screenshotButton, () => runAction('screenshot'));
   onPress(recordButton, () => runAction('record'));
   onPress(copyLinkButton, copyLink);
+  // Play all: the page again, playing every effect by itself (the link's
+  // settings kept, its key script left out, as attract mode plays its own).
+  byId('play-all').addEventListener('click', () => {
+    if (!attractAllowed()) {
+      if (!window.confirm('The program will play every effect by itself, with flashing colours, ' +
+                          'until a key or a click stops it. Start it?')) {
+        return;
+      }
+      try {
+        sessionStorage.setItem(kAttractAllowed, 'yes');
+      } catch (error) {
+        // Without storage the answer cannot outlive the reload.
+        setStatusLine('This browser keeps no answer for the page, so attract mode cannot start.');
+        return;
+      }
+    }
+    startAttractHere();
+  });
+  function startAttractHere() {
+    const url = new URL(location.href);
+    url.searchParams.delete('keys');
+    if (!url.searchParams.has('attract')) url.searchParams.set('attract', '');
+    if (url.href === location.href) {
+      location.reload();
+    } else {
+      location.assign(url.href);
+    }
+  }
   helpButton.addEventListener('click', openHelp);
   help.addEventListener('close', () => {
     if (document.activeElement === document.body) focusScreen();
@@ -435,15 +465,37 @@ var KaleidraPage = (() => {
       const values = given.getAll(name);
       if (values.length > 0) settings[name] = values[values.length - 1];
     }
+    if (settings.attract !== undefined && !attractAllowed()) {
+      note('The link asks the program to play by itself; as your system asks for less motion, ' +
+           '\u201cPlay all\u201d starts it.');
+    }
     if (settings.clock === undefined) settings.clock = timeOfDayNow();
     const clockS = parseClock(settings.clock);
     if (settings.seed === undefined && clockS !== null) settings.seed = seedAt(clockS);
   }
 
+  // Attract mode flashes effect after effect by itself: where the system
+  // asks for less motion it starts only once the user has said yes, once.
+  const kAttractAllowed = 'kaleidra-attract-allowed';
+  const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  function attractAllowed() {
+    try {
+      return !reducedMotion || sessionStorage.getItem(kAttractAllowed) === 'yes';
+    } catch (error) {
+      return !reducedMotion;
+    }
+  }
+
   function commandLine() {
     const args = [];
     for (const name of kParameters) {
-      if (settings[name] !== undefined) args.push('--' + name, settings[name]);
+      if (settings[name] === undefined) continue;
+      if (name === 'attract') {
+        // ?attract alone: the default order.
+        if (attractAllowed()) args.push(settings[name] === '' ? '--attract' : '--attract=' + settings[name]);
+      } else {
+        args.push('--' + name, settings[name]);
+      }
     }
     args.push('--frontend', 'web');
     return args;
@@ -459,6 +511,12 @@ var KaleidraPage = (() => {
     const url = new URL(location.href);
     const search = new URLSearchParams();
     for (const name of kParameters) {
+      if (name === 'attract') {
+        // Attract mode plays its own keys: the link plays it again.
+        if (settings.attract !== undefined) search.set(name, settings.attract);
+        continue;
+      }
+      if (name === 'keys' && settings.attract !== undefined) continue;
       const value = name === 'keys' ? replayedKeys() : settings[name];
       if (value !== undefined && value !== '') search.set(name, value);
     }
@@ -742,6 +800,7 @@ var KaleidraPage = (() => {
       if (!event) return 0;
       if (event.kind === 'screenshot') return 2;
       if (event.kind === 'record') return 3;
+      if (event.kind === 'click') return 4;
       stringToUTF8(event.key, name, nameSize);
       HEAP32[modifiers >> 2] = event.modifiers;
       return 1;
