@@ -15,6 +15,7 @@ namespace kaleidra {
 namespace {
 
 constexpr double kFallbackRefreshHz = 60.0;
+constexpr double kScreensaverHz = 30.0;
 constexpr char kTitle[] = "KALEIDRA";
 
 Size usableDesktop() {
@@ -334,9 +335,13 @@ bool WindowScreen::minimised() const {
 double WindowScreen::refreshIntervalS() const {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
-        return 1.0 / kFallbackRefreshHz;
-    return 1.0 / mode.refresh_rate;
+    double intervalS = 1.0 / kFallbackRefreshHz;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        intervalS = 1.0 / mode.refresh_rate;
+    // A screensaver is watched from across the room, for hours: half the
+    // presents of a window cost half as much and show as smooth a picture.
+    if (foreign_) intervalS = std::max(intervalS, 1.0 / kScreensaverHz);
+    return intervalS;
 }
 
 }  // namespace kaleidra
