@@ -75,6 +75,9 @@ public:
     // Kitty draws text over a picture without hiding it.
     bool showsThroughText() const override { return true; }
     int rowsReachedBelow() const override { return 0; }
+    // Kitty (0.26) goes on showing the text of cells that change in the
+    // update that brings its first image.
+    bool clearsBeforeFirstPicture() const override { return true; }
 
     void appendImage(const CellPicture& picture, CellArea area,
                      const std::vector<PlacedCell>& covers, std::string& out) override {

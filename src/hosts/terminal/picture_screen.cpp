@@ -19,11 +19,18 @@ PictureScreen::PictureScreen(std::unique_ptr<PixelProtocol> protocol, CellPixels
 void PictureScreen::appendRemove(std::string& out) {
     if (shown_) protocol_->appendRemoveAll(out);
     shown_ = false;
+    cleared_ = false;
 }
 
 void PictureScreen::draw(const Image& picture, const Placement& place,
                          std::vector<PlacedCell> overlay, int terminalRows, int terminalColumns,
                          CellOutput output, std::string& out) {
+    pending_ = false;
+    if (!shown_ && protocol_->clearsBeforeFirstPicture() && !cleared_) {
+        cleared_ = true;
+        pending_ = true;
+        return;
+    }
     if (!shown_) {
         painter_.forget();
         overlayShown_.clear();

@@ -25,6 +25,9 @@ public:
 
     // Whether a picture has been drawn since the screen was last cleared.
     bool shown() const { return shown_; }
+    // Whether the picture waits for the next draw (after the cells the
+    // first one clears).
+    bool pending() const { return pending_; }
     // Appends what removes the pictures before the screen is cleared; the
     // next draw is whole.
     void appendRemove(std::string& out);
@@ -38,6 +41,8 @@ private:
     std::unique_ptr<PixelProtocol> protocol_;
     GraphicsPainter painter_;
     bool shown_ = false;
+    bool pending_ = false;
+    bool cleared_ = false;                         // the cells under the first picture are cleared
     std::vector<PlacedCell> overlayShown_;         // the text written over the picture
     std::vector<int> overlayAt_, overlayShownAt_;  // per cell: its text's index, or -1
 };

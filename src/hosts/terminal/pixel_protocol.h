@@ -48,6 +48,9 @@ public:
     // Rows of cells below an image that it paints over: the text there is
     // written again after it.
     virtual int rowsReachedBelow() const = 0;
+    // Whether the cells cleared for the first picture must go in an update
+    // of their own, the picture in the next.
+    virtual bool clearsBeforeFirstPicture() const = 0;
 
     // Appends an image of `area` of the picture, with the cursor moved to
     // it; `covers` is the text over the picture, counted from its top left.

@@ -196,6 +196,7 @@ public:
     bool showsThroughText() const override { return false; }
     // The last band of six rows may reach into the row below.
     int rowsReachedBelow() const override { return 1; }
+    bool clearsBeforeFirstPicture() const override { return false; }
 
     void appendImage(const CellPicture& picture, CellArea area, const std::vector<PlacedCell>&,
                      std::string& out) override {

@@ -153,6 +153,7 @@ private:
         drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
         const std::string update = screen_.draw(kept_.frame, size_, drawnBlinkVisible_);
         if (!update.empty()) session_->write(update);
+        drawPending_ = screen_.pending();
     }
 
     std::unique_ptr<TerminalSession> session_;

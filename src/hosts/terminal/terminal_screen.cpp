@@ -80,6 +80,7 @@ std::string TerminalScreen::draw(const Frame& frame, const TerminalSize& size, b
         clearPending_ = false;
         shown_ = CellGrid{};
     }
+    if (pictures_ && !picture) pictures_->appendRemove(out_);
     if (picture && !pictures_->shown()) drawCells(CellGrid(size.rows, size.columns));
     Cursor cursor;
     switch (layout) {

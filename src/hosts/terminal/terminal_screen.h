@@ -36,6 +36,9 @@ public:
     // already shows it.
     std::string draw(const Frame& frame, const TerminalSize& size, bool blinkLit);
 
+    // Whether the screen needs another draw of the same frame to be whole.
+    bool pending() const { return pictures_ && pictures_->pending(); }
+
     // The next draw starts on a cleared screen (after a resize or a stop).
     void clear() { clearPending_ = true; }
     // A key came: true when that changes the screen (a note goes).

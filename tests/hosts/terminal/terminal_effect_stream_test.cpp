@@ -90,8 +90,9 @@ TEST(TerminalEffectStream, KittyCostsAtMostTwiceTheBytesOfSixel) {
         TerminalScreen screen(capabilitiesFor(methods[m]));
         testing::DecodedTerminal terminal(kSize, kCell);
         for (int shot = 0; shot <= kShots; ++shot) {
-            const std::string update =
-                screen.draw(run.capture(std::to_string(shot)).view(), kSize, true);
+            const Frame frame = run.capture(std::to_string(shot)).view();
+            std::string update = screen.draw(frame, kSize, true);
+            if (screen.pending()) update += screen.draw(frame, kSize, true);
             ASSERT_TRUE(terminal.feed(update)) << terminal.error;
             bytes[m] += update.size();
         }

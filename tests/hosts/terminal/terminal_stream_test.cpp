@@ -133,6 +133,11 @@ TEST(TerminalStream, EveryChangeReachesTheScreenWhateverIsSkipped) {
                 for (int i = frames.below(5); i >= 0; --i) frames.change();
                 if (frames.below(3) == 0) continue;
                 ASSERT_TRUE(terminal.feed(screen.draw(frames.frame, size, true))) << terminal.error;
+                // Kitty's first picture comes a draw after the cells it clears.
+                if (screen.pending()) {
+                    ASSERT_TRUE(terminal.feed(screen.draw(frames.frame, size, true)));
+                    EXPECT_FALSE(screen.pending());
+                }
                 ++draws;
                 ASSERT_EQ(differenceFrom(terminal, frames.frame, place, kCell), "")
                     << "after draw " << draws;
