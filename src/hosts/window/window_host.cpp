@@ -167,6 +167,8 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
         if (sink != nullptr) sink->pushClick();
         return EventOutcome::Other;
     }
+    // The screensaver's keys are its framework's, which ends it on one.
+    if (screen_->foreign()) return EventOutcome::Other;
     const TranslatedInput input = translateInput(event, SDL_GetModState());
     // The screen a capture key takes: the failure on show, or the program's.
     const auto screen = [&]() -> std::optional<Frame> {

@@ -46,6 +46,8 @@ public:
     bool destroyedBy(const SDL_Event& event) const;
     // Shows `note` after the title, or the title alone for "".
     void setTitleNote(const std::string& note);
+    // Another client's window (the screensaver's): no keyboard of ours.
+    bool foreign() const { return foreign_; }
     // The display's refresh period, the shortest time between two presents.
     double refreshIntervalS() const;
 
