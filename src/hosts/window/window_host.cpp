@@ -15,7 +15,6 @@
 #include "hosts/window/x11_errors.h"
 #include "hosts/window/x11_window.h"
 #include "machine/failure.h"
-#include "render/blink_phase.h"
 
 namespace kaleidra {
 
@@ -37,7 +36,7 @@ bool anyKeyEvent(const SDL_Event& event) {
 WindowHost::WindowHost(std::unique_ptr<WindowScreen> screen, ScreenRecordings* recordings)
     : screen_(std::move(screen)),
       start_(std::chrono::steady_clock::now()),
-      refreshIntervalS_(screen_->refreshIntervalS()),
+      pacer_({screen_->refreshIntervalS(), BlinkDrawing::TextAndCursor}),
       recordings_(recordings) {
     SDL_StartTextInput();
 }
@@ -55,30 +54,25 @@ double WindowHost::now() const {
 }
 
 void WindowHost::present(const Frame& frame) {
-    if (now() - lastShownS_ < refreshIntervalS_ || screen_->minimised()) {
-        framePending_ = true;
-        return;
-    }
-    show(frame);
+    pacer_.frameArrived();
+    if (drawDue()) show(frame);
+}
+
+bool WindowHost::drawDue() {
+    pacer_.setHidden(screen_->minimised());
+    return pacer_.due(now());
 }
 
 void WindowHost::show(const Frame& frame) {
-    const double nowS = now();
-    shownBlinks_ = frameBlinks(frame);
-    shownLit_ = blinkLitAt(nowS);
-    screen_->show(frame, shownLit_, shownLit_);
-    lastShownS_ = nowS;
-    framePending_ = false;
+    const bool lit = pacer_.drawing(now(), frame);
+    screen_->show(frame, lit, lit);
+    // A picture the renderer could not take is drawn again at the next chance.
+    if (!screen_->holdsPicture()) pacer_.pictureLost();
 }
 
-double WindowHost::nextDisplayMomentS() const { return std::min(noteEndS_, nextPresentS()); }
-
-double WindowHost::nextPresentS() const {
-    if (screen_->minimised()) return kForever;
-    const double refreshDueS = lastShownS_ + refreshIntervalS_;
-    if (framePending_ || !screen_->holdsPicture()) return refreshDueS;
-    if (shownBlinks_) return std::max(refreshDueS, nextBlinkTurn(lastShownS_));
-    return kForever;
+double WindowHost::nextDisplayMomentS() {
+    pacer_.setHidden(screen_->minimised());
+    return std::min(noteEndS_, pacer_.nextWakeS(now()));
 }
 
 void WindowHost::serviceDisplay(const Frame& frame) {
@@ -86,7 +80,7 @@ void WindowHost::serviceDisplay(const Frame& frame) {
         screen_->setTitleNote(restingTitleNote());
         noteEndS_ = kForever;
     }
-    if (now() >= nextPresentS()) show(frame);
+    if (drawDue()) show(frame);
 }
 
 void WindowHost::pollEvents(EventSink& sink) {
@@ -161,6 +155,7 @@ WindowHost::EventOutcome WindowHost::handleEvent(const SDL_Event& event, EventSi
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         screen_->forgetPicture();
+        pacer_.pictureLost();
         return EventOutcome::Other;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN) {

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop window front end: real time, a window that shows the emulated
-// screen and the keyboard translated into console keys. It presents at most
-// at the display's refresh rate, only when the frame or the blink phase
-// changed, and every wait blocks in SDL until something is due.
+// screen and the keyboard translated into console keys. The pacer says when
+// to draw (at most at the display's refresh rate, only when the frame or the
+// blink phase changed) and every wait blocks in SDL until something is due.
 
 #include <SDL2/SDL.h>
 
@@ -13,6 +13,7 @@
 #include "hosts/recording/screen_recordings.h"
 #include "hosts/window/window_screen.h"
 #include "machine/host.h"
+#include "render/presentation_pacer.h"
 
 namespace kaleidra {
 
@@ -42,9 +43,10 @@ private:
     // other blink phase. `frame` is the screen as it is now.
     void serviceDisplay(const Frame& frame);
     // When serviceDisplay next has work; kForever if it has none.
-    double nextDisplayMomentS() const;
-    // ... of which the next present.
-    double nextPresentS() const;
+    double nextDisplayMomentS();
+    // Whether the pacer has a draw due now; it learns first whether the
+    // window can be seen.
+    bool drawDue();
     void show(const Frame& frame);
     // Blocks until an event or `untilS`, then handles what came.
     EventOutcome waitUntil(double untilS, EventSink* sink);
@@ -53,11 +55,7 @@ private:
 
     std::unique_ptr<WindowScreen> screen_;
     std::chrono::steady_clock::time_point start_;
-    double refreshIntervalS_;
-    double lastShownS_ = -1.0;
-    bool framePending_ = false;  // a newer frame than the one shown waits
-    bool shownBlinks_ = false;
-    bool shownLit_ = true;
+    PresentationPacer pacer_;
     const Frame* heldFrame_ = nullptr;  // the failure frame while holdFailure runs
     double noteEndS_ = kForever;        // when the title bar's note goes
     ScreenRecordings* recordings_;

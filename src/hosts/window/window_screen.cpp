@@ -136,11 +136,22 @@ WindowScreen::~WindowScreen() {
 void WindowScreen::show(const Frame& frame, bool blinkVisible, bool showCursor) {
     const PixelSize size = renderedSize(frame);
     if (size.width <= 0 || size.height <= 0) return;
+    changes_.take(frame);
+    const ScreenLook look{blinkVisible, showCursor};
+    const ChangedRegion changed = changes_.regionFor(picture_, look);
+    // Nothing that shows changed: the picture on show is the frame's.
+    if (changed.empty() && holdsPicture_) return;
     if (renderer_ != nullptr) {
         showThroughRenderer(frame, blinkVisible, showCursor);
     } else {
-        showOnSurface(frame, blinkVisible, showCursor);
+        showOnSurface(frame, look, changed);
     }
+    if (holdsPicture_) changes_.drew(picture_, look);
+}
+
+void WindowScreen::forgetPicture() {
+    holdsPicture_ = false;
+    changes_.forget(picture_);
 }
 
 void WindowScreen::redraw() {
@@ -219,23 +230,17 @@ void WindowScreen::redrawThroughRenderer() {
 // Most presents change a few boxes or a cursor, and the CPU would spend more
 // on enlarging the whole picture each time than on everything else: only the
 // part of the window that shows what changed is drawn and sent on.
-void WindowScreen::showOnSurface(const Frame& frame, bool blinkVisible, bool showCursor) {
-    std::swap(shown_, previous_);
-    renderFrame(frame, shown_, blinkVisible, showCursor);
+void WindowScreen::showOnSurface(const Frame& frame, ScreenLook look,
+                                 const ChangedRegion& changed) {
+    const bool sameSize = renderedSize(frame) == PixelSize{shown_.width, shown_.height};
+    renderFrame(frame, shown_, look.blinkLit, look.cursor);
     holdsPicture_ = true;
-    const bool sameSize = shown_.width == previous_.width && shown_.height == previous_.height;
-    if (!sameSize) paintedSurface_ = nullptr;
-    if (minimised()) {
-        paintedSurface_ = nullptr;  // restoring the window redraws it
-        return;
+    if (!sameSize || minimised()) {
+        // Painted whole when it is next shown; restoring the window redraws it.
+        paintedSurface_ = nullptr;
+        if (minimised()) return;
     }
-    if (!sameSize) {
-        paintSurface({});
-        return;
-    }
-    // A text row's worth of unchanged rows apart, two changes are two areas.
-    const std::vector<PixelArea> changed = changedAreas(previous_, shown_, kTextCellHeight);
-    if (paintedSurface_ == nullptr || !changed.empty()) paintSurface(changed);
+    paintSurface(paintedSurface_ == nullptr ? std::vector<PixelArea>{} : changed.areas());
 }
 
 // Draws `changed` (in frame pixels) into the surface and sends it on; all of

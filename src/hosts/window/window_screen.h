@@ -14,6 +14,7 @@
 #include "hosts/window/presentation.h"
 #include "machine/adapter/frame.h"
 #include "render/image.h"
+#include "render/screen_changes.h"
 #include "render/sharp_scale.h"
 
 namespace kaleidra {
@@ -26,14 +27,14 @@ public:
     WindowScreen(const WindowScreen&) = delete;
     WindowScreen& operator=(const WindowScreen&) = delete;
 
-    // Draws the frame and shows it; the blink phase and the cursor as for
-    // renderFrame.
+    // Draws what changed of the frame since the last show and shows it; the
+    // blink phase and the cursor as for renderFrame.
     void show(const Frame& frame, bool blinkVisible, bool showCursor);
     // Shows the last picture again (after a resize or an expose).
     void redraw();
     // False after the renderer lost its textures: show() a picture again.
     bool holdsPicture() const { return holdsPicture_; }
-    void forgetPicture() { holdsPicture_ = false; }
+    void forgetPicture();
 
     void toggleFullscreen();
     void setFullscreen(bool full);
@@ -61,7 +62,7 @@ private:
     SDL_Texture* prescaledFor(Area picture);
     void redrawThroughRenderer();
 
-    void showOnSurface(const Frame& frame, bool blinkVisible, bool showCursor);
+    void showOnSurface(const Frame& frame, ScreenLook look, const ChangedRegion& changed);
     void paintSurface(const std::vector<PixelArea>& changed);
 
     SDL_Window* window_;
@@ -69,6 +70,9 @@ private:
     bool holdsPicture_ = false;
     bool coversDesktop_ = false;  // full screen without the window manager
     bool foreign_ = false;        // not ours: its size, title and place are its owner's
+    // What changed since the picture was last drawn.
+    ScreenChanges changes_;
+    ScreenChanges::Consumer picture_ = changes_.addConsumer();
 
     // Through a renderer: the frame at its native size, enlarged as it is drawn.
     SDL_Texture* frameTexture_ = nullptr;
@@ -77,10 +81,9 @@ private:
     Size prescaledSize_;
     bool prescaleUsable_ = true;
 
-    // On the surface: the frame last shown and the one before, at native
-    // size, and where the surface last took the picture.
+    // On the surface: the frame last shown, at native size, and where the
+    // surface last took the picture.
     Image shown_;
-    Image previous_;
     SharpScaler sharp_;
     const SDL_Surface* paintedSurface_ = nullptr;  // null: the surface must be painted whole
     Size paintedSurfaceSize_;
