@@ -45,17 +45,25 @@ std::vector<SharpScaler::Tap> SharpScaler::tapsFor(int source, int target) {
     if (source <= 0 || target <= 0) return taps;
     for (int t = 0; t < target; ++t) {
         Tap& tap = taps[static_cast<std::size_t>(t)];
-        // The target pixel spans [t, t + 1) * source / target of the source,
-        // so it meets one pixel or two, each by the share of its width it
-        // covers. This is the limit of the whole-factor enlargement and the
-        // shrink: every stroke gets the same weight.
-        const std::int64_t begin = std::int64_t{t} * source;
-        const std::int64_t end = begin + source;
-        tap.first = static_cast<int>(begin / target);
-        const std::int64_t boundary = std::int64_t{tap.first + 1} * target;
-        if (end > boundary) {
-            tap.weight = static_cast<std::uint32_t>(((end - boundary) * kWeightOne * 2 + source) /
-                                                    (2 * std::int64_t{source}));
+        if (target >= source) {
+            // Enlarged: the target pixel spans [t, t + 1) * source / target of
+            // the source, so it meets one pixel or two, each by the share of
+            // its width it covers. This is the limit of the whole-factor
+            // enlargement and the shrink: every stroke gets the same weight.
+            const std::int64_t begin = std::int64_t{t} * source;
+            const std::int64_t end = begin + source;
+            tap.first = static_cast<int>(begin / target);
+            const std::int64_t boundary = std::int64_t{tap.first + 1} * target;
+            if (end > boundary) {
+                tap.weight = static_cast<std::uint32_t>(
+                    ((end - boundary) * kWeightOne * 2 + source) / (2 * std::int64_t{source}));
+            }
+        } else {
+            // Shrunk: linear filtering, sampling at the target pixel's centre.
+            const double at = std::max(0.0, (t + 0.5) * source / static_cast<double>(target) - 0.5);
+            tap.first = std::min(static_cast<int>(at), source - 1);
+            if (tap.first + 1 < source)
+                tap.weight = static_cast<std::uint32_t>(std::lround((at - tap.first) * kWeightOne));
         }
         if (tap.weight >= kWeightOne) {
             ++tap.first;
@@ -65,9 +73,9 @@ std::vector<SharpScaler::Tap> SharpScaler::tapsFor(int source, int target) {
     return taps;
 }
 
-SharpScaler::Axis SharpScaler::axisFor(int source, int target) {
+SharpScaler::Axis SharpScaler::axisFor(int source, int target, Shrink shrink) {
     Axis axis;
-    axis.shrinks = target < source && target > 0;
+    axis.shrinks = target < source && target > 0 && shrink == Shrink::ByArea;
     if (!axis.shrinks) {
         axis.taps = tapsFor(source, target);
         return axis;
@@ -116,12 +124,13 @@ int SharpScaler::Axis::size() const {
     return static_cast<int>(shrinks ? spans.size() : taps.size());
 }
 
-void SharpScaler::prepare(PixelSize source, PixelSize target) {
-    if (source == source_ && target == target_) return;
+void SharpScaler::prepare(PixelSize source, PixelSize target, Shrink shrink) {
+    if (source == source_ && target == target_ && shrink == shrink_) return;
     source_ = source;
     target_ = target;
-    columns_ = axisFor(source.width, target.width);
-    rows_ = axisFor(source.height, target.height);
+    shrink_ = shrink;
+    columns_ = axisFor(source.width, target.width, shrink);
+    rows_ = axisFor(source.height, target.height, shrink);
 }
 
 void SharpScaler::scaleRow(const Image& source, int sourceRow, PixelArea part,

@@ -18,9 +18,16 @@ namespace kaleidra {
 
 class SharpScaler {
 public:
+    // How a shrunk axis is filtered: by area, or linearly between the two
+    // source pixels nearest each target pixel's centre. The two differ only
+    // in detail below half size, where the linear filter skips pixels; the
+    // window keeps the linear one for its slight shrinks (text at 640x480),
+    // whose pictures its tests know.
+    enum class Shrink { ByArea, Linear };
+
     // Ready for pictures of `source`'s size drawn at `target`'s; cheap when
     // the sizes are those of the last call.
-    void prepare(PixelSize source, PixelSize target);
+    void prepare(PixelSize source, PixelSize target, Shrink shrink = Shrink::ByArea);
 
     // Draws `part` of the target (of the prepared size) from `source`.
     void scale(const Image& source, const PixelRows& target, PixelArea part);
@@ -29,8 +36,9 @@ public:
     PixelArea targetArea(PixelArea sourcePart) const;
 
 private:
-    // A target pixel's source pixels along an enlarged axis: `first`,
-    // blended with the one after it by weight/256 (0: `first` alone).
+    // A target pixel's source pixels along an enlarged (or linearly shrunk)
+    // axis: `first`, blended with the one after it by weight/256 (0: `first`
+    // alone).
     struct Tap {
         int first = 0;
         std::uint32_t weight = 0;
@@ -44,8 +52,8 @@ private:
     };
     struct Axis {
         bool shrinks = false;
-        std::vector<Tap> taps;    // enlarged (or kept) axes
-        std::vector<Span> spans;  // shrunk axes
+        std::vector<Tap> taps;    // enlarged, kept or linearly shrunk axes
+        std::vector<Span> spans;  // axes shrunk by area
         std::vector<std::uint32_t> shares;
         // The source pixels target pixel t takes: [first, end).
         int first(int t) const;
@@ -53,7 +61,7 @@ private:
         int size() const;
     };
     static std::vector<Tap> tapsFor(int source, int target);
-    static Axis axisFor(int source, int target);
+    static Axis axisFor(int source, int target, Shrink shrink);
     // Source row `sourceRow` scaled across for the columns of `part`.
     void scaleRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
     void enlargeRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
@@ -63,6 +71,7 @@ private:
 
     PixelSize source_;
     PixelSize target_;
+    Shrink shrink_ = Shrink::ByArea;
     Axis columns_;
     Axis rows_;
     // Source rows scaled across, kept for the target rows that share them.

@@ -13,12 +13,6 @@ int ceilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
 
 }  // namespace
 
-Area letterbox(Size output) {
-    const int height = std::min(output.height, output.width * 3 / 4);
-    const int width = std::min(output.width, height * 4 / 3);
-    return {(output.width - width) / 2, (output.height - height) / 2, width, height};
-}
-
 Size sharpPrescale(Size source, Size picture) {
     if (source.width <= 0 || source.height <= 0) return {1, 1};
     return {std::max(1, ceilDiv(picture.width, source.width)),

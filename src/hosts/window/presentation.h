@@ -1,30 +1,20 @@
 #pragma once
 // Where and how the emulated screen lands in the window: a 4:3 picture,
-// letterboxed, scaled sharply. Plain geometry, so it is tested without SDL.
+// letterboxed (render/letterbox.h), scaled sharply. Plain geometry, so it is
+// tested without SDL.
+
+#include "render/image.h"
+#include "render/letterbox.h"
 
 namespace kaleidra {
 
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size&) const = default;
-};
-
-struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Area&) const = default;
-};
+using Size = PixelSize;
+using Area = PixelArea;
 
 // The picture is 640x480 at scale 1, whatever the mode's native size.
 inline constexpr Size kDisplayBaseSize{640, 480};
 // The smallest window: at this size the text of every mode stays legible.
 inline constexpr Size kMinimumWindowSize{640, 480};
-
-// The largest 4:3 area centred in `output`, in whole pixels.
-Area letterbox(Size output);
 
 // How many times each axis is first enlarged with nearest-neighbour: the
 // smallest whole factor that reaches the picture's size, so the smoothing

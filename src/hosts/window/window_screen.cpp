@@ -9,12 +9,12 @@
 #include "hosts/window/foreign_window.h"
 #include "hosts/window/x11_window.h"
 #include "render/frame_image.h"
+#include "render/presentation_pacer.h"
 
 namespace kaleidra {
 
 namespace {
 
-constexpr double kFallbackRefreshHz = 60.0;
 constexpr double kScreensaverHz = 30.0;
 constexpr char kTitle[] = "KALEIDRA";
 
@@ -259,7 +259,8 @@ void WindowScreen::paintSurface(const std::vector<PixelArea>& changed) {
     const PixelRows rows{
         static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
         picture.height, pitch};
-    sharp_.prepare({shown_.width, shown_.height}, {picture.width, picture.height});
+    sharp_.prepare({shown_.width, shown_.height}, {picture.width, picture.height},
+                   SharpScaler::Shrink::Linear);
     std::vector<SDL_Rect> sent;
     if (whole) {
         sharp_.scale(shown_, rows, {0, 0, picture.width, picture.height});
@@ -340,7 +341,7 @@ bool WindowScreen::minimised() const {
 double WindowScreen::refreshIntervalS() const {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
-    double intervalS = 1.0 / kFallbackRefreshHz;
+    double intervalS = kUsualRefreshIntervalS;
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         intervalS = 1.0 / mode.refresh_rate;
     // A screensaver is watched from across the room, for hours: half the
