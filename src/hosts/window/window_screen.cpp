@@ -259,8 +259,11 @@ void WindowScreen::paintSurface(const std::vector<PixelArea>& changed) {
     const PixelRows rows{
         static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
         picture.height, pitch};
+    // A slight shrink (text at 640x480) stays as the window always drew it;
+    // below half size (a screensaver's preview) only the area keeps every line.
+    const bool slight = picture.width * 2 >= shown_.width && picture.height * 2 >= shown_.height;
     sharp_.prepare({shown_.width, shown_.height}, {picture.width, picture.height},
-                   SharpScaler::Shrink::Linear);
+                   slight ? SharpScaler::Shrink::Linear : SharpScaler::Shrink::ByArea);
     std::vector<SDL_Rect> sent;
     if (whole) {
         sharp_.scale(shown_, rows, {0, 0, picture.width, picture.height});
