@@ -170,6 +170,7 @@ struct PlaySetup {
     std::optional<double> userKeyAtS;
     std::string keys;  // instead of attract mode: a plain key script
     bool keepPictures = false;
+    Adapter adapter = Adapter::Vga;
 };
 
 Played play(const PlaySetup& setup) {
@@ -189,6 +190,7 @@ Played play(const PlaySetup& setup) {
     settings.order = setup.order;
     settings.cycles = setup.cycles;
     settings.seed = setup.attractSeed;
+    settings.adapter = setup.adapter;
     std::unique_ptr<AttractHost> attract;
     if (setup.keys.empty()) {
         attract = std::make_unique<AttractHost>(*below, settings);
@@ -196,7 +198,7 @@ Played play(const PlaySetup& setup) {
     }
     Watcher watcher(*below, setup.keepPictures);
     MachineConfig config;
-    config.modes = modesOf(Adapter::Vga);
+    config.modes = modesOf(setup.adapter);
     config.pace = setup.speed > 0 ? PaceModel::periodPc(setup.speed) : PaceModel::unpaced();
     config.console.clockStartS = 10 * 3600;
     config.console.fixedSeed = setup.seed;
@@ -328,6 +330,26 @@ TEST(Attract, RandomOrderPlaysEveryEntryEachCycleNeverOneTwiceInARow) {
     EXPECT_EQ(numbersOf(play(setup).visits), numbers);
     setup.attractSeed = 8;
     EXPECT_NE(numbersOf(play(setup).visits), numbers);
+}
+
+// An adapter without an entry's modes would only show its notice: attract
+// mode leaves such entries out.
+TEST(Attract, PlaysOnlyTheEntriesTheAdapterOffers) {
+    const struct {
+        Adapter adapter;
+        std::vector<int> left;
+    } cases[] = {{Adapter::Cga, {15, 16}}, {Adapter::Ega, {16}}};
+    for (const auto& c : cases) {
+        PlaySetup setup;
+        setup.adapter = c.adapter;
+        const Played played = play(setup);
+        EXPECT_EQ(played.outcome.status, 0) << played.outcome.message;
+        std::vector<int> expected;
+        for (int n = 1; n <= 23; ++n) {
+            if (std::find(c.left.begin(), c.left.end(), n) == c.left.end()) expected.push_back(n);
+        }
+        EXPECT_EQ(numbersOf(played.visits), expected);
+    }
 }
 
 TEST(Attract, ARealKeyStopsItAndLeavesTheMenuReadyForTheUser) {
