@@ -50,13 +50,19 @@ bool endsWith(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-std::string capabilityQuery() {
-    std::string query;
-    for (const Escape part : {Escape::KittyQuery, Escape::PaletteQuery, Escape::TrueColourQuery,
-                              Escape::CellSizeQuery, Escape::DeviceAttributesQuery}) {
+std::string capabilityQuery(bool askKitty) {
+    std::string query(askKitty ? escapeBytes(Escape::KittyQuery) : "");
+    for (const Escape part : {Escape::PaletteQuery, Escape::TrueColourQuery, Escape::CellSizeQuery,
+                              Escape::DeviceAttributesQuery}) {
         query += escapeBytes(part);
     }
     return query;
+}
+
+bool insideMultiplexer(const char* term, const char* tmux) {
+    const std::string_view name = term != nullptr ? term : "";
+    return (tmux != nullptr && *tmux != '\0') || name.starts_with("screen") ||
+           name.starts_with("tmux");
 }
 
 QueryReplies parseQueryReplies(std::string_view bytes) {

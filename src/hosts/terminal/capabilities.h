@@ -34,7 +34,13 @@ struct TerminalCapabilities {
 // A kitty graphics query, colour 255 of the palette, the SGR state after a
 // 24-bit background (DECRQSS), the cell size in pixels, then the device
 // attributes: every terminal answers the last, so its answer ends the wait.
-std::string capabilityQuery();
+// Without `askKitty` the kitty query is left out: tmux and screen take its
+// sequence (an APC) for a window title.
+std::string capabilityQuery(bool askKitty = true);
+
+// Whether the terminal is a multiplexer's (tmux, screen), which shows no
+// kitty images itself.
+bool insideMultiplexer(const char* term, const char* tmux);
 
 struct QueryReplies {
     bool complete = false;  // the device attributes came

@@ -111,9 +111,11 @@ GraphicsPainter::GraphicsPainter(bool utf8)
     // output maps them as it maps text, so cyan is the same cyan in both.
     chafa_canvas_config_set_canvas_mode(chafa_->config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(chafa_->config, CHAFA_DITHER_MODE_NONE);
-    // The median keeps a cell's colours among the picture's own; an average
-    // would mix a thin line with the black around it.
-    chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+    // The average keeps a thin line that covers a corner of a cell's half
+    // (the median gives that half the black around it, and the line breaks
+    // into dashes); the nearest of the frame's colours then keeps the cell
+    // in the picture's own colours (setColours).
+    chafa_canvas_config_set_color_extractor(chafa_->config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
     chafa_canvas_config_set_preprocessing_enabled(chafa_->config, FALSE);
     chafa_canvas_config_set_work_factor(chafa_->config, 0.3f);
     chafa_canvas_config_set_pixel_mode(chafa_->config, CHAFA_PIXEL_MODE_SYMBOLS);

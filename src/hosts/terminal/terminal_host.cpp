@@ -179,7 +179,7 @@ TerminalCapabilities detectCapabilities(TerminalSession& session, std::string& i
                                         const std::string& graphics) {
     TerminalCapabilities capabilities;
     capabilities.output.utf8 = utf8;
-    session.write(capabilityQuery());
+    session.write(capabilityQuery(!insideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"))));
     const auto start = std::chrono::steady_clock::now();
     QueryReplies replies;
     for (;;) {

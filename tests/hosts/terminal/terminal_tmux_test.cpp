@@ -651,6 +651,8 @@ TEST(TerminalTmux, EightyByTwentyFourRunsTheProgram) {
         << plainText(terminal.capture());
     EXPECT_GE(rowWith("00) Quit"), 0);
     EXPECT_GE(rowWith("99) Randomly chosen effect"), 0);
+    // tmux takes a kitty query for a title: none is sent inside it.
+    EXPECT_EQ(terminal.tmux("display -p -t k '#{pane_title}'").find("Gi="), std::string::npos);
     // The cursor stands after the prompt, on its row.
     EXPECT_EQ(terminal.tmux("display -p -t k '#{cursor_y}'"),
               std::to_string(rowWith("Enter number of effect")) + "\n");
