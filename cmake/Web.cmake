@@ -35,7 +35,27 @@ function(kaleidra_web_page target source)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME kaleidra SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KALEIDRA_WEB_BUILT_DIR})
   set(page_script ${KALEIDRA_WEB_SOURCE_DIR}/kaleidra_page.js)
+  # Asyncify instruments every function that may be on the stack when the
+  # page waits, and it must assume that of every indirect call. The C++
+  # library's strings, streams and locales and the C library's formatting
+  # never call back into the program (it defines no stream buffers or
+  # facets), so they are left plain: a tenth less to download.
+  set(never_waiting
+    "std::__2::basic_string*" "std::__2::basic_streambuf*" "std::__2::basic_ostream*"
+    "std::__2::basic_istream*" "std::__2::basic_ios*" "std::__2::ios_base*"
+    "std::__2::basic_stringbuf*" "std::__2::basic_ostringstream*" "std::__2::basic_istringstream*"
+    "std::__2::basic_stringstream*" "std::__2::istreambuf_iterator*" "std::__2::ostreambuf_iterator*"
+    "std::__2::__stdinbuf*" "std::__2::__stdoutbuf*" "virtual.thunk.to.std::__2::basic_*"
+    "std::__2::locale*" "void.std::__2::locale*" "std::__2::ctype*" "std::__2::codecvt*" "std::__2::__codecvt*"
+    "std::__2::numpunct*" "std::__2::num_get*" "std::__2::num_put*" "std::__2::__num_get*" "std::__2::__num_put*"
+    "std::__2::time_get*" "std::__2::time_put*" "std::__2::__time_get*" "std::__2::__time_put*"
+    "std::__2::money*" "std::__2::__money*"
+    printf_core pop_arg fmt_fp pad out vsnprintf snprintf vasprintf sn_write
+    vsscanf sscanf __floatscan scanexp strtox strtod __shgetc ungetc getc __uflow __toread
+    fwrite __fwritex fflush fclose)
+  list(JOIN never_waiting "," never_waiting)
   target_link_options(${target} PRIVATE
+    "-sASYNCIFY_REMOVE=[${never_waiting}]"
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=16MB
     -sMODULARIZE=0 -sINVOKE_RUN=0 --no-entry
@@ -45,11 +65,11 @@ function(kaleidra_web_page target source)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${page_script})
 
   set(icon_dir ${KALEIDRA_WEB_BUILT_DIR}/icons)
-  set(icons ${icon_dir}/kaleidra-48.png ${icon_dir}/kaleidra-192.png ${icon_dir}/kaleidra-512.png)
+  set(icons ${icon_dir}/kaleidra-32.png ${icon_dir}/kaleidra-192.png ${icon_dir}/kaleidra-512.png)
   file(MAKE_DIRECTORY ${icon_dir})
   add_custom_command(
     OUTPUT ${icons}
-    COMMAND ${KALEIDRA_ICONGEN} ${KALEIDRA_SCREEN_FOR_ICONS} kaleidra 48 192 512
+    COMMAND ${KALEIDRA_ICONGEN} ${KALEIDRA_SCREEN_FOR_ICONS} kaleidra 32 192 512
     WORKING_DIRECTORY ${icon_dir}
     DEPENDS ${KALEIDRA_ICONGEN} ${KALEIDRA_SCREEN_FOR_ICONS}
     COMMENT "Drawing the web page's icons"

@@ -19,7 +19,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const kIconSizes = [48, 192, 512];
+// The smallest is the page's own icon: it downloads beside the program, so
+// it is kept small.
+const kIconSizes = [32, 192, 512];
 const kThemeColour = '#000000';  // the page's own background
 const kWorker = 'service-worker.js';
 const kManifest = 'manifest.webmanifest';
@@ -95,7 +97,7 @@ function publish(builtDir, sourceDir, pageDir) {
     return `${attribute}="${encodeURI(published)}"`;
   });
   const head = [
-    `<link rel="icon" type="image/png" sizes="48x48" href="${icons[0].name}">`,
+    `<link rel="icon" type="image/png" sizes="32x32" href="${icons[0].name}">`,
     `<link rel="apple-touch-icon" href="${icons[1].name}">`,
     `<link rel="manifest" href="${kManifest}">`,
     `<meta name="theme-color" content="${kThemeColour}">`,

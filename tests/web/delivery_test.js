@@ -121,7 +121,7 @@ const checks = {
       const manifest = JSON.parse(data);
       assert.equal(manifest.display, 'standalone');
       assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
-      assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['48x48', '192x192', '512x512']);
+      assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['32x32', '192x192', '512x512']);
       for (const icon of manifest.icons) {
         const size = await page.evaluate(async (src) => {
           const bitmap = await createImageBitmap(await (await fetch(src)).blob());
