@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/shared/blink_phase.h"
 #include "hosts/signals/ending_signals.h"
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/key_decoder.h"
@@ -17,12 +16,14 @@
 #include "hosts/terminal/terminal_session.h"
 #include "machine/failure.h"
 #include "render/kept_frame.h"
+#include "render/presentation_pacer.h"
 
 namespace kaleidra {
 
 namespace {
 
-constexpr double kMinDrawIntervalS = 1.0 / 30.0;
+// A terminal parses all it is sent: half the display's rate is enough.
+constexpr double kRefreshIntervalS = 1.0 / 30.0;
 constexpr double kEscapeTimeoutS = 0.05;
 // Every terminal answers the device attributes, which end the wait at
 // once; a terminal just started (the program as its command) may take a
@@ -38,7 +39,12 @@ public:
                  const std::string& earlyInput)
         : session_(std::move(session)),
           screen_(capabilities),
-          start_(std::chrono::steady_clock::now()) {
+          start_(std::chrono::steady_clock::now()),
+          // A picture of the text screen draws its cursor; cells show the
+          // terminal's own.
+          pacer_(PacerSettings{kRefreshIntervalS, capabilities.method == PixelMethod::Symbols
+                                                      ? BlinkDrawing::Text
+                                                      : BlinkDrawing::TextAndCursor}) {
         size_ = session_->size();
         session_->setDeletesKittyImages(capabilities.method == PixelMethod::Kitty);
         std::vector<KeyEvent> ignored;
@@ -51,8 +57,7 @@ public:
     void present(const Frame& frame) override {
         kept_.keep(frame);
         haveFrame_ = true;
-        blinks_ = screen_.blinks(frame, size_);
-        drawPending_ = true;
+        pacer_.frameArrived();
         serviceScreen();
     }
 
@@ -81,8 +86,7 @@ public:
     // stays in view on the normal screen.
     void holdFailure(const Frame& frame) override {
         present(frame);
-        lastDrawS_ = -kForever;
-        serviceScreen();
+        draw();  // at once, whatever the pace
         while (caughtEndingSignal() == 0) {
             if (session_->waitForInput(nextScreenEventS() - now()) == InputState::HungUp) break;
             std::vector<KeyEvent> keys;
@@ -108,7 +112,7 @@ private:
         } else if (decoder_.hasPending() && now() - lastByteS_ >= kEscapeTimeoutS) {
             decoder_.flush(keys);
         }
-        if (!keys.empty() && screen_.keyPressed()) drawPending_ = true;
+        if (!keys.empty() && screen_.keyPressed()) pacer_.frameArrived();
         for (const KeyEvent& key : keys) {
             if (isInterruptKey(key)) throw ProgramEnd(kInterruptedStatus, "Ctrl+C");
             if (isSuspendKey(key)) {
@@ -124,11 +128,7 @@ private:
     // the rate limit, a blink turn, or the end of the wait for an escape
     // sequence's rest.
     double nextScreenEventS() const {
-        double wakeS = kForever;
-        if (drawPending_) wakeS = std::min(wakeS, lastDrawS_ + kMinDrawIntervalS);
-        if (haveFrame_ && blinks_) {
-            wakeS = std::min(wakeS, nextBlinkTurn(now()));
-        }
+        double wakeS = haveFrame_ ? pacer_.nextWakeS(now()) : kForever;
         if (decoder_.hasPending()) wakeS = std::min(wakeS, lastByteS_ + kEscapeTimeoutS);
         return wakeS;
     }
@@ -137,23 +137,18 @@ private:
         if (session_->takeResize()) {
             // Cleared, so that no piece of the old picture stays.
             size_ = session_->size();
-            blinks_ = haveFrame_ && screen_.blinks(kept_.frame, size_);
             screen_.clear();
-            drawPending_ = haveFrame_;
+            pacer_.pictureLost();
         }
-        if (haveFrame_ && blinks_ && blinkLitAt(now()) != drawnBlinkVisible_) {
-            drawPending_ = true;
-        }
-        if (drawPending_ && now() >= lastDrawS_ + kMinDrawIntervalS) draw();
+        if (haveFrame_ && pacer_.due(now())) draw();
     }
 
     void draw() {
-        drawPending_ = false;
-        lastDrawS_ = now();
-        drawnBlinkVisible_ = blinkLitAt(lastDrawS_);
-        const std::string update = screen_.draw(kept_.frame, size_, drawnBlinkVisible_);
+        const bool lit = pacer_.drawing(now(), kept_.frame);
+        const std::string update = screen_.draw(kept_.frame, size_, lit);
         if (!update.empty()) session_->write(update);
-        drawPending_ = screen_.pending();
+        // Kitty's first picture comes a draw after the cells it clears.
+        if (screen_.pending()) pacer_.frameArrived();
     }
 
     std::unique_ptr<TerminalSession> session_;
@@ -166,10 +161,7 @@ private:
 
     KeptFrame kept_;
     bool haveFrame_ = false;
-    bool blinks_ = false;
-    bool drawPending_ = false;
-    bool drawnBlinkVisible_ = true;
-    double lastDrawS_ = -kForever;
+    PresentationPacer pacer_;
 };
 
 // Asks the terminal what it can do, waiting a moment at most for answers.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "hosts/shared/blink_phase.h"
 #include "hosts/terminal/escape_sequences.h"
 #include "hosts/terminal/text_overlay.h"
 #include "machine/adapter/modes.h"
@@ -53,13 +52,6 @@ Layout TerminalScreen::layoutOf(const Frame& frame, const TerminalSize& size) co
     const bool fits = size.rows >= frame.textRows && size.columns >= frame.textColumns;
     const bool enlarged = picturePlace(size).rows >= kEnlargedTextScreen * frame.textRows;
     return fits && !enlarged ? Layout::TextCells : Layout::TextPicture;
-}
-
-// The terminal shows the cursor itself; only blinking text turns, and the
-// cursor in a picture of the text screen.
-bool TerminalScreen::blinks(const Frame& frame, const TerminalSize& size) const {
-    return layoutOf(frame, size) == Layout::TextPicture ? frameBlinks(frame)
-                                                        : hasBlinkingText(frame);
 }
 
 bool TerminalScreen::keyPressed() {

@@ -28,8 +28,6 @@ public:
     explicit TerminalScreen(const TerminalCapabilities& capabilities);
 
     Layout layoutOf(const Frame& frame, const TerminalSize& size) const;
-    // Whether the frame looks different in the two blink phases as drawn.
-    bool blinks(const Frame& frame, const TerminalSize& size) const;
 
     // The bytes that show `frame` in the blink phase `blinkLit` on a
     // terminal of `size`, as one synchronized update: "" when the screen
