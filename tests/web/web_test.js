@@ -650,7 +650,8 @@ const checks = {
     const link = await page.evaluate(() => location.href);
     const search = new URL(link).searchParams;
     assert.ok(search.get('seed') && search.get('clock'), link);
-    assert.match(search.get("keys"), /\{idle\}0\{idle\}7\{idle\}\{Enter\}$/);
+    // A key typed while a frame was still to be shown follows the one before it at once.
+    assert.match(search.get("keys"), /^\{idle\}0(\{idle\})?7(\{idle\})?\{Enter\}$/);
     const original = await readCanvas(page);
     const copy = await openPage(browser);
     await copy.goto(link);
