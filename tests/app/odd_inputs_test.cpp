@@ -319,6 +319,22 @@ TEST(CommandLine, RefusesValuesOutsideTheirForms) {
     }
 }
 
+// --seed -0 is --seed 0: the same random pictures, which another seed does
+// not give.
+TEST_F(OddInputs, SeedMinusZeroSeedsAsZero) {
+    const auto picture = [this](const std::string& seed) {
+        const std::string shot = path("seed" + seed + ".png");
+        const CommandResult result =
+            run({"--seed", seed, "--screenshot", shot, "--keys", "{idle}02{Enter}"});
+        EXPECT_EQ(result.status, 3) << result.err;
+        return readFile(shot);
+    };
+    const std::string zero = picture("0");
+    EXPECT_TRUE(zero.starts_with("\x89PNG"));
+    EXPECT_EQ(picture("-0"), zero);
+    EXPECT_NE(picture("1"), zero);
+}
+
 // A key script's fault quotes it escaped, as the options' values are.
 TEST_F(OddInputs, KeyScriptFaultsAreEchoedEscaped) {
     for (const auto& [script, echo] : {std::pair{"{Shift+ab\xc2\x9b"

@@ -292,6 +292,39 @@ TEST_F(GifRecorderTest, StoresTheChangedRectangleWithTransparencyWhereItPays) {
     EXPECT_TRUE(sameImage(block.picture, newBlock.image()));
 }
 
+// The edges of the colour tables: a changed area whose changed pixels take
+// all 256 colours, among unchanged pixels of every colour (a table of 256
+// with no room left for a transparent entry), and a recording that starts
+// on a graphics screen of a single colour. Every frame shows its screen
+// exactly.
+TEST_F(GifRecorderTest, ColourTablesAtTheirEdgesPlayBackExactly) {
+    Screen before = Screen::sized(32, 16);
+    for (std::size_t p = 0; p < before.pixels.size(); ++p) {
+        before.pixels[p] = static_cast<std::uint8_t>(p % 2 ? p * 37 : p / 2 + 128);
+    }
+    Screen allColours = before.copy();
+    for (std::size_t i = 0; i < 256; ++i) allColours.pixels[2 * i] = static_cast<std::uint8_t>(i);
+    const Screen plain = Screen::filled(5);
+    Screen dotted = plain.copy();
+    dotted.pixels[12] = 6;
+    const struct {
+        const char* name;
+        std::vector<Screen> screens;
+    } cases[] = {{"256 colours among unchanged pixels", {before, allColours}},
+                 {"a screen of one colour first", {plain, dotted}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<double, Screen>> shown;
+        for (std::size_t i = 0; i < c.screens.size(); ++i) shown.push_back({0.1 * i, c.screens[i]});
+        const GifPlayback gif = record(shown, 0.1 * c.screens.size());
+        ASSERT_EQ(gif.error, "");
+        ASSERT_EQ(gif.frames.size(), c.screens.size());
+        for (std::size_t i = 0; i < c.screens.size(); ++i) {
+            EXPECT_TRUE(sameImage(gif.frames[i].picture, c.screens[i].image())) << "frame " << i;
+        }
+    }
+}
+
 // 4:3 by nearest pixels, and a later screen of another size scaled to the
 // recording's canvas so that it fills it.
 TEST_F(GifRecorderTest, ScalesEveryScreenToTheCanvasByNearestPixels) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "effects/catalogue.h"
 #include "machine/console/cp437.h"
+#include "machine/console/random.h"
 #include "support/harness.h"
 #include "support/machine.h"
 
@@ -156,6 +158,38 @@ TEST(StartUp, TheClockSeedsTheRandomNumbers) {
         chosen.insert(runHeadless(setup).stored.selectedEffect);
     }
     EXPECT_GE(chosen.size(), 3u);
+}
+
+// Which entry the random choice (99) starts for a drawn number: the first
+// draw picks its entry where the adapter may draw it, else the program draws
+// again (here the galaxy, 12). Each seed is found by its first two draws.
+TEST(RandomChoice, EachDrawnNumberStartsItsEntryOnEachAdapter) {
+    constexpr int kAgain = 12;
+    const int any[19] = {kAgain, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    // CGA only: 11, 15 and 16 (circles of 5000, the EGA and VGA sweeps) are drawn again.
+    const int cga[19] = {kAgain, 1,      2,  3,  4,  5,      6,      7,  8, 9,
+                         10,     kAgain, 12, 13, 14, kAgain, kAgain, 17, 18};
+    const auto drawn = [](RandomGenerator& random) {
+        return static_cast<int>(std::floor(random.next() * 19.0f));
+    };
+    for (int first = 0; first < 19; ++first) {
+        double seed = 0;
+        for (;; seed += 1) {
+            RandomGenerator random;
+            random.seed(seed);
+            if (drawn(random) == first && drawn(random) == kAgain) break;
+        }
+        for (const auto& [adapter, expected] :
+             {std::pair{Adapter::Vga, any}, std::pair{Adapter::Ega, any},
+              std::pair{Adapter::Cga, cga}}) {
+            SCOPED_TRACE("first draw " + std::to_string(first) + ", adapter " +
+                         std::to_string(static_cast<int>(adapter)));
+            RunSetup setup("99{Enter}");
+            setup.adapter = adapter;
+            setup.seed = seed;
+            EXPECT_EQ(runHeadless(setup).stored.selectedEffect, expected[first]);
+        }
+    }
 }
 
 TEST(QuitConfirmation, EntriesThatReadAsZeroAsk) {

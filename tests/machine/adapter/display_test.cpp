@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "machine/failure.h"
 #include "support/machine.h"
 
@@ -67,6 +70,38 @@ TEST(DisplayWindow, RadiiScaleHorizontally) {
     EXPECT_EQ(right - left, 40);
 }
 
+// A radius in a coordinate window is scaled by (W - 1) / (x2 - x1), as the
+// points are: each radius here lies where W / (x2 - x1) would round it one
+// pixel larger.
+TEST(DisplayWindow, RadiiScaleByTheWindowsWidthLessOne) {
+    const struct {
+        int mode;
+        double radius;
+        int pixelRadius;
+    } cases[] = {
+        {7, 0.0641, 20},     // 319 * r = 20.45, 320 * r = 20.51
+        {9, 0.06333, 40},    // 639 * r = 40.47, 640 * r = 40.53
+        {12, 0.15715, 100},  // 639 * r = 100.42, 640 * r = 100.58
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " radius " + std::to_string(c.radius));
+        TestMachine m;
+        m.display.setScreenMode(c.mode);
+        m.display.setWindow(0, 0, 1, 1, false);
+        m.display.drawEllipse(at(0.5f, 0.5f), c.radius, 4, 1.0);
+        const int width = m.display.modeInfo().width;
+        const int height = m.display.modeInfo().height;
+        int left = width, right = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (m.display.pixel(x, y) == 4)
+                    left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+        EXPECT_EQ(right - left, 2 * c.pixelRadius);
+    }
+}
+
 TEST(DisplayWindow, ModeSwitchDropsWindowAndCentresCurrentPoint) {
     TestMachine m;
     m.display.setScreenMode(9);
@@ -117,6 +152,24 @@ TEST(DisplayColours, SetColorsChangesForegroundAndPalette) {
     m.display.setScreenMode(9);
     m.display.setPalette(3, 36);  // bits 2 and 5: bright red
     EXPECT_EQ(m.display.frame().palette[3], toRgb({63, 0, 0}));
+}
+
+// In text mode the background takes bits 4 to 6 only: a background of 8
+// to 15 is its dark colour, never the blink bit, which only a foreground of
+// 16 to 31 sets.
+TEST(DisplayColours, TextBackgroundsAbove7NeverBlink) {
+    const struct {
+        double foreground, background;
+        int attribute;
+    } cases[] = {{7, 8, 0x07},  {7, 9, 0x17},   {14, 15, 0x7E}, {0, 12, 0x40},
+                 {24, 7, 0xF8}, {24, 15, 0xF8}, {31, 9, 0x9F},  {15, 0, 0x0F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background));
+        TestMachine m;
+        m.display.setColors(c.foreground, c.background);
+        m.console.printText("A", false);
+        EXPECT_EQ(m.display.cellAt(0, 0).attribute, c.attribute);
+    }
 }
 
 struct FailureCase {

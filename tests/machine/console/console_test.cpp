@@ -152,6 +152,37 @@ TEST(ConsoleInput, BackspaceReachesBackAcrossAWrappedRow) {
     EXPECT_EQ(rowText(m.display, 24), "");
 }
 
+// Backspace takes back an echoed character on the top row too: an entry
+// typed there, one that wrapped from it and is erased back onto it, and
+// one whose row scrolled up when it wrapped at the bottom.
+TEST(ConsoleInput, BackspaceErasesOnTheTopRowAndOnARowScrolledUp) {
+    const struct {
+        const char* name;
+        int row;
+        int typed, erased;
+        int promptRow;  // where the prompt ends up
+        int cursorRow;  // 1-based, after the entry
+    } cases[] = {
+        {"on the top row", 1, 2, 1, 1, 2},
+        {"wrapped from the top row", 1, 50, 10, 1, 2},
+        {"scrolled up from the bottom", 25, 50, 10, 24, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string keys(static_cast<std::size_t>(c.typed), 'a');
+        for (int i = 0; i < c.erased; ++i) keys += "{Backspace}";
+        TestMachine m(keys + "{Enter}");
+        m.console.locate(c.row, 1);
+        const std::string prompt(35, 'p');
+        EXPECT_EQ(m.console.inputLine(prompt, false).size(),
+                  static_cast<std::size_t>(c.typed - c.erased));
+        const std::string kept(static_cast<std::size_t>(std::min(c.typed - c.erased, 45)), 'a');
+        EXPECT_EQ(rowText(m.display, c.promptRow), prompt + kept);
+        EXPECT_EQ(rowText(m.display, c.promptRow + 1), "");
+        EXPECT_EQ(m.display.cursor().row + 1, c.cursorRow);
+    }
+}
+
 TEST(ConsoleInput, NumbersAreRedoneUntilTheyAreNumbers) {
     TestMachine m("abc{Enter}\"5\"{Enter}1,5{Enter}2.5{Enter}");
     EXPECT_FLOAT_EQ(m.console.inputNumber("Size in pixels:", false), 2.5f);
@@ -234,6 +265,19 @@ TEST(ConsoleClock, AWaitThatSpansMidnightEndsAfterItsDuration) {
     // Once the waiting loop is over, the clock reads the new day.
     m.console.printText("", false);
     EXPECT_LT(m.console.secondsSinceMidnight(), 2.0f);
+}
+
+// The day's last tick ends exactly at midnight, not a tick's length later:
+// a wait for the next reading from the last tick of the day wakes at
+// 86400.000 s.
+TEST(ConsoleClock, TheDaysLastTickEndsAtMidnight) {
+    const double startS = 86399.999;  // within the day's last tick, from 86399.998 s
+    TestMachine m("", modesOf(Adapter::Vga), startS);
+    m.console.secondsSinceMidnight();
+    // The next reading sleeps to the next tick: the new day's first.
+    EXPECT_EQ(m.console.secondsSinceMidnight(), 86400.0f);
+    EXPECT_EQ(m.host.waits, 1);
+    EXPECT_NEAR(startS + m.host.now(), 86400.0, 1e-6);
 }
 
 TEST(ConsoleRandom, SeedsGiveTheirOwnSequences) {
