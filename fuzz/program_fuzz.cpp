@@ -1,8 +1,8 @@
 // The whole program on key sequences the fuzzer shapes: menu entries, the
 // answers the effects ask for, editing keys, Esc in every shift state, waits
 // and idles, on each adapter at a period pace. Every run ends with status 0,
-// 1 or 3, within the time line the script allows, and fails only with the
-// explosion's messages for its sizes.
+// 1 or 3, within the time line the script and the drawing take, and fails
+// only with the explosion's messages for its sizes.
 
 #include <string>
 
@@ -86,6 +86,20 @@ Script scriptOf(FuzzInput& in) {
     return script;
 }
 
+// Time the program spends drawing at its pace, which the linger does not
+// cut short.
+class DrawingTime : public ForwardingHost {
+public:
+    using ForwardingHost::ForwardingHost;
+    double drawingS = 0;
+
+    void waitEvents(double deadline, WaitKind kind, EventSink& sink) override {
+        const double before = now();
+        ForwardingHost::waitEvents(deadline, kind, sink);
+        if (kind == WaitKind::Pace) drawingS += now() - before;
+    }
+};
+
 struct LastEllipse : DrawObserver {
     std::optional<double> radius;
     void onEllipse(Point, double r, double, std::optional<double>) override { radius = r; }
@@ -111,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.console.fixedSeed = setup;
     config.observer = &ellipse;
     float selected = 0;
+    DrawingTime timed(host);
     const RunOutcome outcome = runProgram(
-        host, config, [&](Program& program) { selected = program.stored.selectedEffect; });
+        timed, config, [&](Program& program) { selected = program.stored.selectedEffect; });
 
     if (outcome.status != 0 && outcome.status != 1 && outcome.status != 3) fail("exit status");
     if (outcome.failed) {
@@ -122,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           (outcome.message == kOverflow && *ellipse.radius >= 32767.5));
         if (!defined) fail("failure where none is defined:", outcome.message.c_str());
     }
-    if (host.now() > waitS + (idles + 1) * lingerS + 1e-3) fail("run past its time line");
+    if (host.now() > waitS + (idles + 1) * lingerS + timed.drawingS + 1e-3) {
+        fail("run past its time line");
+    }
     return 0;
 }

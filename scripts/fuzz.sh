@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(key_script parse_number line_editor print_text display program terminal_keys command_line)
+[ ${#targets[@]} -gt 0 ] || targets=(key_script parse_number line_editor print_text display program terminal_keys command_line recorder)
 
 probe="$(mktemp -d)"
 trap 'rm -rf "$probe"' EXIT
@@ -34,7 +34,7 @@ if ! command -v clang++ >/dev/null ||
   exit 77
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$build"
 if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
