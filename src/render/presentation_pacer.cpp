@@ -42,7 +42,10 @@ double PresentationPacer::nextWakeS(double nowS) const {
     const double refreshDueS = lastDrawS_ + settings_.refreshIntervalS;
     if (pending_ || lost_) return refreshDueS;
     if (!shownBlinks_) return kForever;
-    return std::max(refreshDueS, blinkTurned(nowS) ? nowS : nextBlinkTurn(nowS));
+    // A turn that has come is due from the moment it came: a fixed moment,
+    // so that a host that reads the clock again still finds it passed.
+    const double turnS = nextBlinkTurn(nowS);
+    return std::max(refreshDueS, blinkTurned(nowS) ? turnS - kBlinkHalfPeriodS : turnS);
 }
 
 }  // namespace kaleidra

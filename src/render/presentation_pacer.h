@@ -51,8 +51,10 @@ public:
     // The front end draws `frame` at `nowS`: returns the blink phase to draw
     // it in (true: blinking characters and the cursor lit).
     bool drawing(double nowS, const Frame& frame);
-    // When the host must wake next to draw (now or earlier: at once);
-    // kForever (infinity) while nothing will be due on its own.
+    // When the host must wake next to draw; kForever (infinity) while
+    // nothing will be due on its own. While a draw is due it is a moment at
+    // or before `nowS`, so `clock() >= nextWakeS(clock())` holds whichever
+    // reading comes first.
     double nextWakeS(double nowS) const;
 
     // A frame waits to be drawn.

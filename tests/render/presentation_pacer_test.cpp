@@ -90,6 +90,11 @@ void play(PresentationPacer& pacer, const std::vector<Moment>& moments) {
         }
         EXPECT_EQ(pacer.due(m.atS), m.due);
         EXPECT_DOUBLE_EQ(pacer.nextWakeS(m.atS), m.wakeS);
+        // A host reads the clock twice: a due draw's moment has passed at
+        // the later reading too, or the host would wait for ever.
+        if (m.due) {
+            EXPECT_LE(pacer.nextWakeS(m.atS + 1e-6), m.atS);
+        }
         EXPECT_EQ(lit, m.lit);
     }
 }
@@ -146,7 +151,7 @@ TEST(PresentationPacer, BlinkTurnsOfTheWindow) {
                     {0.75, Event::None, false, kForever},
                     // Late (the host woke long after a turn): due, in the phase of now.
                     {0.8, Event::DrawBlinks, false, 1.0, false},
-                    {1.1, Event::None, true, 1.1},
+                    {1.1, Event::None, true, 1.0},
                     {1.1, Event::DrawBlinks, false, 1.25},
                     // Two turns later the phase is the one shown: nothing to draw.
                     {1.6, Event::None, false, 1.75},
@@ -159,7 +164,7 @@ TEST(PresentationPacer, BlinkTurnsOfTheTerminalAndThePage) {
     play(terminal, {
                        {0.0, Event::DrawCursor, false, kForever},
                        {0.1, Event::DrawBlinks, false, 0.25},
-                       {0.3, Event::None, true, 0.3},
+                       {0.3, Event::None, true, 0.25},
                        {0.3, Event::DrawBlinks, false, 0.5, false},
                    });
     PresentationPacer page({kInterval, BlinkDrawing::None});
