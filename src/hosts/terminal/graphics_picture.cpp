@@ -149,8 +149,25 @@ CellArea GraphicsPainter::update(const Image& image, const Placement& place) {
         }
         return all;
     }
-    const PixelArea changed = changedArea(source_, image);
+    return redraw(image, changedArea(source_, image));
+}
+
+CellArea GraphicsPainter::update(const Image& image, const Placement& place,
+                                 const ChangedRegion& changed) {
+    const CellPixels cell = cellPixels();
+    const PixelSize size{place.columns * cell.width, place.rows * cell.height};
+    if (!valid_ || size != pictureSize_ || image.width != source_.width ||
+        image.height != source_.height) {
+        return update(image, place);
+    }
+    CellArea redrawn;
+    for (const PixelArea& area : changed.areas()) redrawn = unite(redrawn, redraw(image, area));
+    return redrawn;
+}
+
+CellArea GraphicsPainter::redraw(const Image& image, PixelArea changed) {
     if (changed.empty()) return {};
+    const CellPixels cell = cellPixels();
     const PixelArea target = scaler_.targetArea(changed);
     if (target.empty()) return {};
     // Whole cells, so that a cell drawn again sees all of its pixels anew.

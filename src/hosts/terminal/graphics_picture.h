@@ -11,6 +11,7 @@
 #include "hosts/terminal/capabilities.h"
 #include "hosts/terminal/cell_grid.h"
 #include "hosts/terminal/pixel_protocol.h"
+#include "render/changed_region.h"
 #include "render/image.h"
 #include "render/sharp_scale.h"
 
@@ -35,6 +36,9 @@ public:
     // all of them for a picture of another size, or after forget().
     // Symbols: those cells of symbols() are drawn again.
     CellArea update(const Image& image, const Placement& place);
+    // The same where the render layer tells what changed since the last
+    // update (in the pixels of `image`), rather than comparing the pictures.
+    CellArea update(const Image& image, const Placement& place, const ChangedRegion& changed);
     // Symbols: the colours cells may take (the frame's palette in use), so
     // that the shades scaling makes of a thin line show in the nearest of
     // the frame's own colours; empty: any.
@@ -55,6 +59,9 @@ private:
     // Cells of `area` whose pixels in scaled_ differ from those in before_
     // (the same area's pixels before the update): their bounding area.
     CellArea changedCells(CellArea area) const;
+    // Draws again the cells that show `changed` of the image; those whose
+    // pixels changed.
+    CellArea redraw(const Image& image, PixelArea changed);
     void drawSymbols(CellArea area);
     Rgb nearestColour(Rgb colour) const;
 

@@ -22,7 +22,7 @@ void PictureScreen::appendRemove(std::string& out) {
     cleared_ = false;
 }
 
-void PictureScreen::draw(const Image& picture, const Placement& place,
+void PictureScreen::draw(const Image& picture, const ChangedRegion& changed, const Placement& place,
                          std::vector<PlacedCell> overlay, int terminalRows, int terminalColumns,
                          CellOutput output, std::string& out) {
     pending_ = false;
@@ -35,7 +35,7 @@ void PictureScreen::draw(const Image& picture, const Placement& place,
         painter_.forget();
         overlayShown_.clear();
     }
-    CellArea redrawn = painter_.update(picture, place);
+    CellArea redrawn = painter_.update(picture, place, changed);
     const auto inPicture = [&](const PlacedCell& text) {
         return text.row >= place.row && text.row < place.row + place.rows &&
                text.column >= place.column && text.column < place.column + place.columns;

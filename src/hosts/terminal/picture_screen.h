@@ -32,10 +32,12 @@ public:
     // next draw is whole.
     void appendRemove(std::string& out);
 
-    // Appends what shows `picture` (a frame at its native size) at `place`
-    // in a terminal of `size`, `overlay` over it.
-    void draw(const Image& picture, const Placement& place, std::vector<PlacedCell> overlay,
-              int terminalRows, int terminalColumns, CellOutput output, std::string& out);
+    // Appends what shows `picture` (a frame at its native size, `changed`
+    // since the last draw) at `place` in a terminal of `size`, `overlay`
+    // over it.
+    void draw(const Image& picture, const ChangedRegion& changed, const Placement& place,
+              std::vector<PlacedCell> overlay, int terminalRows, int terminalColumns,
+              CellOutput output, std::string& out);
 
 private:
     std::unique_ptr<PixelProtocol> protocol_;

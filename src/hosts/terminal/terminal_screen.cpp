@@ -74,6 +74,16 @@ std::string TerminalScreen::draw(const Frame& frame, const TerminalSize& size, b
     }
     if (pictures_ && !picture) pictures_->appendRemove(out_);
     if (picture && !pictures_->shown()) drawCells(CellGrid(size.rows, size.columns));
+    // What changed since a picture was last drawn, as the render layer
+    // tracks it: nothing is lost however many frames were never drawn.
+    changes_.take(frame);
+    const ScreenLook look{blinkLit, layout == Layout::TextPicture};
+    const ChangedRegion changed = changes_.regionFor(pictureChanges_, look);
+    if (layout == Layout::TextCells) {
+        changes_.forget(pictureChanges_);
+    } else {
+        changes_.drew(pictureChanges_, look);
+    }
     Cursor cursor;
     switch (layout) {
         case Layout::TextCells: {
@@ -88,17 +98,17 @@ std::string TerminalScreen::draw(const Frame& frame, const TerminalSize& size, b
         }
         case Layout::TextPicture:
             renderFrame(frame, picture_, blinkLit, blinkLit);
-            pictures_->draw(picture_, picturePlace(size), {}, size.rows, size.columns,
+            pictures_->draw(picture_, changed, picturePlace(size), {}, size.rows, size.columns,
                             capabilities_.output, out_);
             break;
         case Layout::SymbolsPicture:
-            drawSymbolPicture(frame, size);
+            drawSymbolPicture(frame, changed, size);
             break;
         case Layout::PixelPicture: {
             const Placement place = picturePlace(size);
             renderFrame(frame, picture_);
             pictures_->draw(
-                picture_, place,
+                picture_, changed, place,
                 textOverlay(frame, place, size.rows, size.columns, capabilities_.output.utf8),
                 size.rows, size.columns, capabilities_.output, out_);
             break;
@@ -123,13 +133,14 @@ void TerminalScreen::drawCells(const CellGrid& grid) {
 }
 
 // The picture's cells and the text over them, written where they changed.
-void TerminalScreen::drawSymbolPicture(const Frame& frame, const TerminalSize& size) {
+void TerminalScreen::drawSymbolPicture(const Frame& frame, const ChangedRegion& changed,
+                                       const TerminalSize& size) {
     const Placement place = picturePlace(size);
     renderFrame(frame, picture_);
     const ModeInfo* mode = findMode(frame.mode);
     const int count = mode != nullptr ? std::clamp(mode->attributeCount, 1, 256) : 256;
     painter_.setColours(std::vector<Rgb>(frame.palette.begin(), frame.palette.begin() + count));
-    painter_.update(picture_, place);
+    painter_.update(picture_, place, changed);
     if (screen_.rows != size.rows || screen_.columns != size.columns) {
         screen_ = CellGrid(size.rows, size.columns);
     } else {

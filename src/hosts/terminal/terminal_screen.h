@@ -12,6 +12,7 @@
 #include "hosts/terminal/picture_screen.h"
 #include "hosts/terminal/text_screen.h"
 #include "render/image.h"
+#include "render/screen_changes.h"
 
 namespace kaleidra {
 
@@ -46,9 +47,12 @@ private:
     double cellAspect(const TerminalSize& size) const;
     Placement picturePlace(const TerminalSize& size) const;
     void drawCells(const CellGrid& grid);
-    void drawSymbolPicture(const Frame& frame, const TerminalSize& size);
+    void drawSymbolPicture(const Frame& frame, const ChangedRegion& changed,
+                           const TerminalSize& size);
 
     TerminalCapabilities capabilities_;
+    ScreenChanges changes_;  // what changed since the picture was last drawn
+    ScreenChanges::Consumer pictureChanges_ = changes_.addConsumer();
     GraphicsPainter painter_;                  // block symbols
     std::unique_ptr<PictureScreen> pictures_;  // sixel or kitty; null for block symbols
     Image picture_;                            // the frame's pixels, drawn again into one buffer
