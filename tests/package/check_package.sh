@@ -49,9 +49,12 @@ lintian --display-info --fail-on error,warning "$deb" 2>&1 |
 echo "== files (dpkg -c)"
 dpkg-deb -c "$deb"
 listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+modules="./usr/lib/$(gcc -print-multiarch)/kaleidra"
 wanted="$(sort <<EOF
 ./usr/games/kaleidra
 ./usr/libexec/xscreensaver/kaleidra
+$modules/kaleidra-terminal.so
+$modules/kaleidra-window.so
 ./usr/share/applications/kaleidra.desktop
 ./usr/share/doc/kaleidra/changelog.gz
 ./usr/share/doc/kaleidra/copyright
@@ -84,6 +87,10 @@ echo "$reported"
 [[ "$reported" == "kaleidra $version" || "$reported" == "kaleidra $version (git "* ]] ||
   problem "--version says \"$reported\", not version $version"
 "$binary" --frontend headless --keys '{idle}00{Enter}y' || problem "a headless run ended with status $?"
+# The front ends' libraries are loaded only when one opens, from its module.
+! ldd "$binary" | grep -E 'libSDL2|libchafa|libX11' || problem "the program loads a front end's libraries at start"
+opened="$("$binary" --frontend terminal </dev/null 2>&1 || true)"
+[[ "$opened" == *"not a terminal"* ]] || problem "the packaged terminal module did not open: $opened"
 "$binary" --help >"$unpacked/usage.txt" || problem "--help ended with status $?"
 
 echo "== screensaver hack"
