@@ -7,10 +7,12 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+#include "machine/adapter/display.h"
 #include "machine/adapter/frame.h"
 #include "machine/adapter/modes.h"
 #include "machine/adapter/palette.h"
 #include "machine/adapter/raster.h"
+#include "machine/host.h"
 #include "render/frame_image.h"
 #include "render/sharp_scale.h"
 
@@ -75,33 +77,55 @@ std::vector<Circle> concentricCircles() {
     return circles;
 }
 
-// KALEIDRA's side: a plain buffer of attributes.
-class OurCanvas : public Side {
+// The same work as effects ask for it: Display's calls on a mode 13 screen,
+// each one a step of the machine (unpaced, on a host that shows nothing),
+// with the coordinate and colour handling every call does.
+class StillHost : public Host {
 public:
-    OurCanvas(int width, int height) : width_(width), height_(height), pixels_(width * height, 0) {}
-    long paintedPixels() const override {
-        return countPainted(pixels_.data(), width_, height_, width_);
-    }
-    void reset() override { std::fill(pixels_.begin(), pixels_.end(), 0); }
-
-protected:
-    PixelSurface surface() { return {pixels_.data(), width_, height_}; }
-    int width_, height_;
-    std::vector<std::uint8_t> pixels_;
+    void present(const Frame&) override {}
+    void pollEvents(EventSink&) override {}
+    void waitEvents(double, WaitKind, EventSink&) override {}
+    double now() const override { return 0.0; }
 };
 
-class OurSegments : public OurCanvas {
+class DisplayCanvas : public Side {
 public:
-    OurSegments(std::vector<Segment> segments, bool boxes)
-        : OurCanvas(320, 200), segments_(std::move(segments)), boxes_(boxes) {}
-    void run() override {
-        for (const Segment& s : segments_) {
-            if (boxes_) {
-                rasterFilledBox(surface(), s.x1, s.y1, s.x2, s.y2, kInk);
-            } else {
-                rasterSegment(surface(), s.x1, s.y1, s.x2, s.y2, kInk);
-            }
+    explicit DisplayCanvas(int mode)
+        : mode_(mode),
+          steps_(host_, PaceModel::unpaced()),
+          display_(steps_, modesOf(Adapter::Vga)) {
+        display_.setScreenMode(mode);
+    }
+    long paintedPixels() const override {
+        long n = 0;
+        const ModeInfo& info = display_.modeInfo();
+        for (int y = 0; y < info.height; ++y) {
+            for (int x = 0; x < info.width; ++x) n += display_.pixel(x, y) != 0;
         }
+        return n;
+    }
+    void reset() override {
+        display_.setScreenMode(0);
+        display_.setScreenMode(mode_);
+    }
+
+protected:
+    int mode_;
+    StillHost host_;
+    StepService steps_;
+    Display display_;
+};
+
+Point pointAt(int x, int y) { return at(static_cast<float>(x), static_cast<float>(y)); }
+
+class DisplaySegments : public DisplayCanvas {
+public:
+    DisplaySegments(std::vector<Segment> segments, bool boxes)
+        : DisplayCanvas(13), segments_(std::move(segments)), boxes_(boxes) {}
+    void run() override {
+        const LineShape shape = boxes_ ? LineShape::FilledBox : LineShape::Segment;
+        for (const Segment& s : segments_)
+            display_.drawLine(pointAt(s.x1, s.y1), pointAt(s.x2, s.y2), kInk, shape);
     }
 
 private:
@@ -109,35 +133,41 @@ private:
     bool boxes_;
 };
 
-class OurCircles : public OurCanvas {
+// Circles with an aspect of 1, so that both radii are the radius.
+class DisplayCircles : public DisplayCanvas {
 public:
-    explicit OurCircles(std::vector<Circle> circles)
-        : OurCanvas(320, 200), circles_(std::move(circles)) {}
+    explicit DisplayCircles(std::vector<Circle> circles)
+        : DisplayCanvas(13), circles_(std::move(circles)) {}
     void run() override {
-        for (const Circle& c : circles_) rasterEllipse(surface(), c.x, c.y, c.r, c.r, c.colour);
+        for (const Circle& c : circles_)
+            display_.drawEllipse(pointAt(c.x, c.y), c.r, c.colour, 1.0);
     }
 
 private:
     std::vector<Circle> circles_;
 };
 
-// A fill of a screen, blank or with a circle's outline in the ink colour, in
-// a paint other than the border so that every run fills the same region.
-class OurFill : public OurCanvas {
+// A fill from the centre, of a blank screen (mode 13, 320x200, or mode 12,
+// 640x480) or of a circle's outline in the ink colour, in a paint other than
+// the border so that every run fills the same region.
+class DisplayFill : public DisplayCanvas {
 public:
-    OurFill(int width, int height, int outlineRadius)
-        : OurCanvas(width, height), radius_(outlineRadius) {
+    DisplayFill(int mode, int outlineRadius) : DisplayCanvas(mode), radius_(outlineRadius) {
         reset();
     }
     void reset() override {
-        OurCanvas::reset();
-        if (radius_ > 0) rasterEllipse(surface(), width_ / 2, height_ / 2, radius_, radius_, kInk);
+        DisplayCanvas::reset();
+        const ModeInfo& info = display_.modeInfo();
+        if (radius_ > 0)
+            display_.drawEllipse(pointAt(info.width / 2, info.height / 2), radius_, kInk, 1.0);
     }
-    void run() override { filler_.fill(surface(), width_ / 2, height_ / 2, kPaint, kInk); }
+    void run() override {
+        const ModeInfo& info = display_.modeInfo();
+        display_.floodFill(pointAt(info.width / 2, info.height / 2), double{kPaint}, double{kInk});
+    }
 
 private:
     int radius_;
-    FloodFiller filler_;
 };
 
 // Both sides of the frame row draw into a 32-bit surface: a streaming
@@ -303,8 +333,8 @@ private:
     SDL_Surface* target_;
 };
 
-// A 320x200 picture enlarged to a 1280x960 window with nearest pixels, as the
-// window does on the CPU when it draws a whole picture.
+// A 320x200 picture enlarged to 1280x960 with nearest pixels, as the
+// terminal scales its picture (the window's own scaling is the sharp one).
 constexpr int kSmallWidth = 320, kSmallHeight = 200, kWindowWidth = 1280, kWindowHeight = 960;
 
 Image randomPicture() {
@@ -375,6 +405,22 @@ public:
 
 protected:
     cv::Mat image_;
+};
+
+// cv::line on an 8-bit image, 8-connected: its own rule for which pixel
+// each column or row takes, so a segment has our count of pixels but not
+// always our pixels, and crossings differ.
+class CvLines : public CvCanvas {
+public:
+    explicit CvLines(std::vector<Segment> segments)
+        : CvCanvas(320, 200), segments_(std::move(segments)) {}
+    void run() override {
+        for (const Segment& s : segments_)
+            cv::line(image_, {s.x1, s.y1}, {s.x2, s.y2}, cv::Scalar(kInk), 1, cv::LINE_8);
+    }
+
+private:
+    std::vector<Segment> segments_;
 };
 
 class CvCircles : public CvCanvas {
@@ -477,27 +523,30 @@ private:
 
 std::vector<Workload> makeWorkloads() {
     std::vector<Workload> w;
+    // Segments and boxes through Display's calls, as the effects draw them.
     w.push_back({"2000 random segments 320x200", "SDL_RenderDrawLine", 0.6, false,
-                 std::make_unique<OurSegments>(randomSegments(2000), false),
+                 std::make_unique<DisplaySegments>(randomSegments(2000), false),
                  std::make_unique<SdlLines>(randomSegments(2000))});
+    w.push_back({"2000 random segments 320x200", "cv::line (8-bit)", 0.45, true,
+                 std::make_unique<DisplaySegments>(randomSegments(2000), false),
+                 std::make_unique<CvLines>(randomSegments(2000))});
     w.push_back({"2665 filled 5x5 boxes", "SDL_FillRects", 0.5, false,
-                 std::make_unique<OurSegments>(randomBoxes(2665), true),
+                 std::make_unique<DisplaySegments>(randomBoxes(2665), true),
                  std::make_unique<SdlBoxBatch>(randomBoxes(2665))});
     w.push_back({"2665 filled 5x5 boxes, a call each", "SDL_FillRect", 0.5, false,
-                 std::make_unique<OurSegments>(randomBoxes(2665), true),
+                 std::make_unique<DisplaySegments>(randomBoxes(2665), true),
                  std::make_unique<SdlBoxes>(randomBoxes(2665))});
     w.push_back({"fill blank 320x200 from centre", "cv::floodFill", 0.7, false,
-                 std::make_unique<OurFill>(320, 200, 0), std::make_unique<CvFill>(320, 200, 0)});
+                 std::make_unique<DisplayFill>(13, 0), std::make_unique<CvFill>(320, 200, 0)});
     w.push_back({"fill blank 640x480 from centre", "cv::floodFill", 0.7, false,
-                 std::make_unique<OurFill>(640, 480, 0), std::make_unique<CvFill>(640, 480, 0)});
+                 std::make_unique<DisplayFill>(12, 0), std::make_unique<CvFill>(640, 480, 0)});
     w.push_back({"fill inside radius-100 circle", "cv::floodFill", 0.7, false,
-                 std::make_unique<OurFill>(640, 480, 100),
-                 std::make_unique<CvFill>(640, 480, 100)});
+                 std::make_unique<DisplayFill>(12, 100), std::make_unique<CvFill>(640, 480, 100)});
     w.push_back({"181 concentric circles, clipped", "cv::circle", 0.3, true,
-                 std::make_unique<OurCircles>(concentricCircles()),
+                 std::make_unique<DisplayCircles>(concentricCircles()),
                  std::make_unique<CvCircles>(concentricCircles())});
     w.push_back({"5000 circles r=1, 1000 r=2", "cv::circle", 0.15, true,
-                 std::make_unique<OurCircles>(smallCircles()),
+                 std::make_unique<DisplayCircles>(smallCircles()),
                  std::make_unique<CvCircles>(smallCircles())});
     // A frame into the window's texture on every path this processor has.
     for (const FramePath path : {FramePath::Vbmi, FramePath::Avx2, FramePath::Generic}) {
@@ -511,9 +560,11 @@ std::vector<Workload> makeWorkloads() {
                  "SDL_BlitSurface", 0.5, false, std::move(frame), std::move(blit)});
         }
     }
-    w.push_back({"320x200 enlarged to 1280x960", "SDL_BlitScaled", 0.8, false,
+    // The terminal's scaling (nearest pixels); the window's is the sharp one.
+    w.push_back({"320x200 enlarged to 1280x960, nearest (terminal)", "SDL_BlitScaled", 0.8, false,
                  std::make_unique<OurEnlargement>(), std::make_unique<SdlEnlargement>()});
-    w.push_back({"320x200 sharp to 1280x960", "SDL_BlitScaled + SDL_SoftStretchLinear", 0.8, false,
+    w.push_back({"320x200 sharp to 1280x960 (window on the CPU)",
+                 "SDL_BlitScaled + SDL_SoftStretchLinear", 0.8, false,
                  std::make_unique<OurSharpEnlargement>(), std::make_unique<SdlSharpEnlargement>()});
     return w;
 }
