@@ -21,7 +21,11 @@ dir="$root/build/$kind"
 case "$kind" in
     release) settings=(-DCMAKE_BUILD_TYPE=Release -DKALEIDRA_BUILD_TESTS=OFF) ;;
     plain) settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=OFF) ;;
-    sanitize) settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=ON) ;;
+    # The front ends linked in: a module's copies of the program's code,
+    # which the program's own take the place of, are duplicate globals to
+    # AddressSanitizer.
+    sanitize) settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALEIDRA_SANITIZE=ON
+                        -DKALEIDRA_FRONT_END_MODULES=OFF) ;;
     bench) settings=(-DCMAKE_BUILD_TYPE=Release -DKALEIDRA_BUILD_BENCH=ON) ;;
     web)
         toolchain="$(em-config EMSCRIPTEN_ROOT 2>/dev/null)/cmake/Modules/Platform/Emscripten.cmake" ||
