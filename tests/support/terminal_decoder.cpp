@@ -13,6 +13,7 @@ DecodedTerminal::DecodedTerminal(TerminalSize size, CellPixels cell)
     : size_(size), cell_(cell), width_(size.columns * cell.width) {
     cells_.assign(static_cast<std::size_t>(width_) * (size.rows + 1) * cell.height, 0xFF000000u);
     kitty_.assign(cells_.size(), 0);
+    glyphs_.assign(static_cast<std::size_t>(size.rows * size.columns), ' ');
 }
 
 bool DecodedTerminal::feed(const std::string& bytes) {
@@ -20,6 +21,10 @@ bool DecodedTerminal::feed(const std::string& bytes) {
         if (bytes[at] != '\x1b') {
             // One character, whatever its UTF-8 length: it paints its cell.
             paintCell(background_);
+            if (row_ >= 0 && row_ < size_.rows && column_ >= 0 && column_ < size_.columns) {
+                glyphs_[static_cast<std::size_t>(row_ * size_.columns + column_)] =
+                    static_cast<unsigned char>(bytes[at]) < 0x80 ? bytes[at] : '?';
+            }
             ++column_;
             at += 1;
             while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80)

@@ -29,6 +29,11 @@ public:
         return kitty_[i] != 0 ? kitty_[i] : cells_[i];
     }
 
+    // The character last written to a cell: ASCII as it is, any other as '?'.
+    char glyphAt(int row, int column) const {
+        return glyphs_[static_cast<std::size_t>(row * size_.columns + column)];
+    }
+
     std::string error;
     int sixels = 0;
     int kittyImages = 0;
@@ -45,6 +50,7 @@ private:
     int width_;
     std::vector<std::uint32_t> cells_;  // the cells' pixels, a row of cells more for sixel bands
     std::vector<std::uint32_t> kitty_;  // the kitty images' pixels, 0 where there is none
+    std::vector<char> glyphs_;
     std::optional<int> lastLayer_;
     std::uint32_t background_ = 0xFF000000u;
     int row_ = 0, column_ = 0;

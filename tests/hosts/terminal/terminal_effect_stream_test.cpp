@@ -103,5 +103,29 @@ TEST(TerminalEffectStream, KittyCostsAtMostTwiceTheBytesOfSixel) {
     RecordProperty("kitty_bytes", std::to_string(bytes[1]));
 }
 
+// Kitty goes on showing text that changes in the update that brings its
+// first image: the menu's text leaves the side bars in an update of its own,
+// and the picture follows in the next.
+TEST(TerminalEffectStream, KittyClearsTheMenuBeforeItsFirstPicture) {
+    const testing::RunResult run = testing::runHeadless(
+        testing::RunSetup("{idle}{shot menu}01{Enter}{wait 1}{shot spiral}{Esc}"));
+    TerminalScreen screen(capabilitiesFor(PixelMethod::Kitty));
+    testing::DecodedTerminal terminal(kSize, kCell);
+    ASSERT_TRUE(terminal.feed(screen.draw(run.capture("menu").view(), kSize, true)));
+    EXPECT_EQ(terminal.glyphAt(2, 0), '0');  // "00) Quit"
+    const Frame spiral = run.capture("spiral").view();
+    const std::string clearing = screen.draw(spiral, kSize, true);
+    EXPECT_EQ(clearing.find("\x1b_Ga=T"), std::string::npos);
+    ASSERT_TRUE(screen.pending());
+    const std::string picture = screen.draw(spiral, kSize, true);
+    EXPECT_NE(picture.find("\x1b_Ga=T"), std::string::npos);
+    EXPECT_FALSE(screen.pending());
+    ASSERT_TRUE(terminal.feed(clearing + picture)) << terminal.error;
+    for (int row = 0; row < kSize.rows; ++row) {
+        for (int column = 0; column < kSize.columns; ++column)
+            ASSERT_EQ(terminal.glyphAt(row, column), ' ') << row << "," << column;
+    }
+}
+
 }  // namespace
 }  // namespace kaleidra
