@@ -672,8 +672,12 @@ TEST(TerminalTmux, EightyByTwentyFourRunsTheProgram) {
 // the program runs in the terminal, and nothing reaches standard error.
 TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
-    TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 COLORTERM=truecolor",
-                          "--seed 7 2> errors");
+    // The system's D-Bus library that SDL loads keeps an allocation to the
+    // end, which LeakSanitizer would report as the program's.
+    TmuxTerminal terminal(
+        "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 COLORTERM=truecolor "
+        "ASAN_OPTIONS=detect_leaks=0",
+        "--seed 7 2> errors");
     ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }))
         << plainText(terminal.capture());
     terminal.send("0 0 Enter y");
