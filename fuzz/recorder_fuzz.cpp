@@ -89,6 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double timeS = 0;
     bool lit = true;
+    // The last screen shown, drawn in both blink phases as it is shown:
+    // the display may move on without showing the recorder.
+    Image shownLit, shownDark;
+    const auto show = [&] {
+        const Frame frame = m.display.frame();
+        gif.show(frame, lit, timeS);
+        renderFrame(frame, shownLit, true, true);
+        renderFrame(frame, shownDark, false, false);
+    };
     for (int step = 0; step < 32 && !in.empty(); ++step) {
         try {
             drawSomething(m.display, m.console, in);
@@ -101,11 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lit = !lit;
             gif.turnBlink(lit, timeS);
         } else {
-            gif.show(m.display.frame(), lit, timeS);
+            show();
         }
     }
-    if (!gif.started()) gif.show(m.display.frame(), lit, timeS);
-    const Frame last = m.display.frame();
+    if (!gif.started()) show();
     const Status finished = gif.finish(timeS + kStepsS[in.byte() % std::size(kStepsS)], true);
     if (!finished) fail("the recording failed:", finished.error().message.c_str());
 
@@ -113,9 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(path.c_str());
     if (!played.error.empty()) fail("the recording does not decode:", played.error.c_str());
     if (played.frames.empty()) fail("the recording has no frame");
-    Image screen;
-    renderFrame(last, screen, lit, lit);
-    const Image expected = scaledTo(screen, played.width, played.height);
+    const Image expected = scaledTo(lit ? shownLit : shownDark, played.width, played.height);
     if (played.frames.back().picture.pixels != expected.pixels) {
         fail("the last frame is not the last screen");
     }

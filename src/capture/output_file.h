@@ -1,12 +1,17 @@
 #pragma once
 // Where an output file goes and how it is written, decided in one place.
-// "-" is standard output. A regular file, or a name not yet taken, is
+// "-" is standard output, and a name for a descriptor the program has open
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that
+// descriptor, in place. A regular file, or a name not yet taken, is
 // written whole or not at all: the bytes go to a temporary file beside it,
 // which is then renamed over it, so no reader ever finds a partial file and
-// a failure leaves nothing behind. A symbolic link is followed to its
-// target, which is written the same way. Anything else that can be opened
-// for writing (a device, a FIFO, a terminal) is written directly and never
-// replaced.
+// a failure leaves nothing behind; a file that cannot be replaced (one
+// mounted over the target) takes the finished bytes in place, and one the
+// user may not write is refused, as a shell's `>` refuses it. A symbolic
+// link is followed to its target, which is written the same way. Anything
+// else that can be opened for writing (a device, a FIFO, a terminal) is
+// written directly and never replaced; waiting for its reader ends with
+// the run (see output_wait.h).
 
 #include <optional>
 #include <string>
