@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {servePage} = require('../../scripts/serve-web');
-const {launchChromium, logAnswers, waitForKeyWait} = require('./page_driver');
+const {launchChromium, logAnswers, runChecks, waitForKeyWait} = require('./page_driver');
 
 const [pageDir, workDir] = process.argv.slice(2);
 
@@ -228,22 +228,9 @@ const checks = {
 
 (async () => {
   const browser = await launchChromium();
-  let failed = 0;
-  let passed = 0;
   try {
-    for (const [name, check] of Object.entries(checks)) {
-      try {
-        await check(browser);
-        ++passed;
-        console.log('ok: ' + name);
-      } catch (error) {
-        ++failed;
-        console.log('FAILED: ' + name + '\n  ' + (error.stack || error));
-      }
-    }
+    await runChecks('web delivery', checks, browser);
   } finally {
     await browser.close();
   }
-  console.log(`web delivery: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed === 0 ? 0 : 1;
 })();

@@ -57,4 +57,26 @@ function logAnswers(server) {
   return answers;
 }
 
-module.exports = {launchChromium, logAnswers, readCanvas, waitForKeyWait};
+// Runs each named check against one browser, says ok or FAILED for each and
+// closes with the "N passed, N failed" line; KALEIDRA_WEB_ONLY=WORDS runs
+// only the checks whose names hold them. The exit code says whether all passed.
+async function runChecks(title, checks, browser) {
+  let failed = 0;
+  let passed = 0;
+  const only = process.env.KALEIDRA_WEB_ONLY;
+  for (const [name, check] of Object.entries(checks)) {
+    if (only && !name.includes(only)) continue;
+    try {
+      await check(browser);
+      ++passed;
+      console.log('ok: ' + name);
+    } catch (error) {
+      ++failed;
+      console.log('FAILED: ' + name + '\n  ' + (error.stack || error));
+    }
+  }
+  console.log(`${title}: ${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
+module.exports = {launchChromium, logAnswers, readCanvas, runChecks, waitForKeyWait};

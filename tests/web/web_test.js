@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {PNG} = require('pngjs');
 const {servePage} = require('../../scripts/serve-web');
-const {launchChromium, readCanvas, waitForKeyWait} = require('./page_driver');
+const {launchChromium, readCanvas, runChecks, waitForKeyWait} = require('./page_driver');
 
 const [pageDir, kaleidra, workDir] = process.argv.slice(2);
 let url = '';
@@ -851,26 +851,10 @@ const checks = {
   const served = await servePage(pageDir);
   url = served.url;
   const browser = await launchChromium();
-  let failed = 0;
-  let passed = 0;
   try {
-    // KALEIDRA_WEB_ONLY=WORDS runs the checks whose names hold them.
-    const only = process.env.KALEIDRA_WEB_ONLY;
-    for (const [name, check] of Object.entries(checks)) {
-      if (only && !name.includes(only)) continue;
-      try {
-        await check(browser);
-        ++passed;
-        console.log('ok: ' + name);
-      } catch (error) {
-        ++failed;
-        console.log('FAILED: ' + name + '\n  ' + (error.stack || error));
-      }
-    }
+    await runChecks('web page', checks, browser);
   } finally {
     await browser.close();
     served.server.close();
   }
-  console.log(`web page: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed === 0 ? 0 : 1;
 })();
