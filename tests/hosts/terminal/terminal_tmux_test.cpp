@@ -258,7 +258,9 @@ public:
                // The test may first have the pane's output copied (recordOutput).
                << "while [ ! -e go ]; do sleep 0.01; done\n"
                << "stty -g > before\n"
-               << "env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
+               // A UTF-8 locale whatever the test runner's, unless the case
+               // sets another.
+               << "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
                << quoted(KALEIDRA_BINARY) << " " << arguments << "\n"
                << "code=$?\n"
                << "stty -g > after\n"
@@ -286,7 +288,7 @@ public:
     }
 
     std::string tmux(const std::string& arguments) const {
-        return shellOutput("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+        return shellOutput("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
     }
 
     void send(const std::string& keys) const { tmux("send-keys -t k " + keys); }
