@@ -8,11 +8,13 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "app/attract_host.h"
 #include "app/command_line.h"
 #include "app/effect_list.h"
+#include "app/held_standard_error.h"
 #include "app/help_text.h"
 #include "app/run_program.h"
 #include "base/utf8.h"
@@ -116,15 +118,27 @@ Status checkOutputTargets(const RunFiles& files, const std::optional<FileIdentit
 }
 
 // The real front end the options ask for; nullptr for the headless one.
+// The first real front end after `after` (from the first, for nullptr) that
+// could run here; `why` collects the reason of the last that could not.
+const FrontEnd* nextAvailableFrontEnd(const FrontEnd* after, std::string* why = nullptr) {
+    bool past = after == nullptr;
+    for (const FrontEnd& frontEnd : frontEnds()) {
+        if (!past) {
+            past = &frontEnd == after;
+            continue;
+        }
+        if (!frontEnd.built() || frontEnd.screenless) continue;
+        const FrontEndEntry* entry = frontEnd.entry();
+        if (entry->available()) return &frontEnd;
+        if (why != nullptr && entry->absence != nullptr) *why = entry->absence();
+    }
+    return nullptr;
+}
+
 Result<const FrontEnd*> chooseFrontEnd(const Options& options) {
     if (options.frontend == "auto") {
         std::string why;
-        for (const FrontEnd& frontEnd : frontEnds()) {
-            if (!frontEnd.built() || frontEnd.screenless) continue;
-            const FrontEndEntry* entry = frontEnd.entry();
-            if (entry->available()) return &frontEnd;
-            if (entry->absence != nullptr) why = entry->absence();
-        }
+        if (const FrontEnd* first = nextAvailableFrontEnd(nullptr, &why)) return first;
         return Error{"no display and no terminal here" + (why.empty() ? "" : " (" + why + ")") +
                      "; use --frontend headless (with --keys or --keys-file) to run without "
                      "either"};
@@ -277,10 +291,25 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     // From here on a signal that ends the run ends it through its normal
     // end: outputs written, front end given back.
     const EndingSignalScope endingSignals;
-    Result<std::unique_ptr<Host>> realHost =
-        *frontEnd ? (*frontEnd)->entry()->open({options.scale, options.fullscreen, &recordings,
-                                                foreignWindowOf(options), options.graphics})
-                  : Result<std::unique_ptr<Host>>(std::unique_ptr<Host>());
+    const FrontendSettings settings{options.scale, options.fullscreen, &recordings,
+                                    foreignWindowOf(options), options.graphics};
+    const FrontEnd* chosen = *frontEnd;
+    Result<std::unique_ptr<Host>> realHost = std::unique_ptr<Host>();
+    while (chosen != nullptr) {
+        // Chosen by itself, a front end that passed its probe but cannot
+        // open (a display that refuses us) gives way to the next one that
+        // can run, and the libraries' complaints on the way stay unsaid.
+        const FrontEnd* next = options.frontend == "auto" ? nextAvailableFrontEnd(chosen) : nullptr;
+        if (next != nullptr && !checkStandardOutput(next, outputs)) next = nullptr;
+        std::optional<HeldStandardError> held;
+        if (next != nullptr) held.emplace();
+        realHost = chosen->entry()->open(settings);
+        if (realHost || next == nullptr) {
+            if (held) held->giveBack();
+            break;
+        }
+        chosen = next;
+    }
     if (!realHost) return commandLineError(realHost.error(), err);
 
     const bool real = *realHost != nullptr;
@@ -299,7 +328,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     } else if (real) {
         scripted = std::make_unique<ScriptedHost>(
             **realHost, std::move(*script), &recordings,
-            (*frontEnd)->entry()->writeCapture ? (*frontEnd)->entry()->writeCapture : writeCapture);
+            chosen->entry()->writeCapture ? chosen->entry()->writeCapture : writeCapture);
     } else {
         headless = std::make_unique<HeadlessHost>(std::move(*script), options.lingerS, writeCapture,
                                                   &recordings);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "hosts/shared/blink_phase.h"
 #include "hosts/terminal/cell_grid.h"
 #include "hosts/terminal/graphics_picture.h"
 #include "hosts/terminal/text_screen.h"
+#include "render/blink_phase.h"
 
 namespace kaleidra {
 namespace {

@@ -260,8 +260,9 @@ public:
                << "stty -g > before\n"
                // A UTF-8 locale whatever the test runner's, unless the case
                // sets another.
-               << "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
-               << quoted(KALEIDRA_BINARY) << " " << arguments << "\n"
+               << "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 env " << environment
+               << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " << quoted(KALEIDRA_BINARY) << " "
+               << arguments << "\n"
                << "code=$?\n"
                << "stty -g > after\n"
                << "printf 'after the run\\n'\n"
@@ -686,6 +687,40 @@ TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
     EXPECT_EQ(terminal.file("errors"), "");
+}
+
+// A display that passes the window's probe but cannot take its window (an
+// 8-bit X server, which no renderer draws on) gives way to the terminal
+// when the front end is chosen by itself, as a stale display does.
+TEST(TerminalTmux, AWindowThatCannotOpenGivesWayToTheTerminal) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kaleidra-8bit-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string displayFile = (folder / "display").string();
+    shellOutput("Xvfb -displayfd 3 -screen 0 640x480x8 -nolisten tcp 3>" + displayFile +
+                " >/dev/null 2>&1 & echo $! > " + (folder / "pid").string());
+    std::string display;
+    for (int i = 0; i < 200 && display.empty(); ++i) {
+        std::ifstream(displayFile) >> display;
+        if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    {
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + display +
+                                  " COLORTERM=truecolor ASAN_OPTIONS=detect_leaks=0",
+                              "--seed 7 2> errors");
+        ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }))
+            << plainText(terminal.capture());
+        terminal.send("0 0 Enter y");
+        ASSERT_TRUE(terminal.waitForEnd());
+        EXPECT_EQ(terminal.status(), 0);
+        EXPECT_EQ(terminal.file("errors"), "");
+    }
+    shellOutput("kill $(cat " + (folder / "pid").string() + ")");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // An output that cannot be written never holds the terminal: a key
