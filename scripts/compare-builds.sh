@@ -4,6 +4,7 @@
 # that should change nothing the program shows (a restructuring, a faster
 # path). Every entry on VGA, EGA and CGA with screenshots, text dumps and a
 # recording at fixed moments, and the galaxy paced across midnight.
+# Recordings count as the same when their frames are (ImageMagick).
 #
 #   scripts/compare-builds.sh OLD_KALEIDRA NEW_KALEIDRA
 set -euo pipefail
@@ -40,6 +41,16 @@ while IFS=$'\t' read -r number _name _stoppable _end answer _at _text; do
 done < <("$new" --list-effects)
 run galaxy-midnight --speed 1 --seed 3 --clock 23:59:58 --record run.gif \
     --keys '{idle}12{Enter}{wait 1}{shot a.png}{wait 1}{shot b.png}{idle}{shot c.png}'
+
+# A recording is compared by what it shows (each frame's pixels and delay),
+# so that a change of coder that writes other bytes for the same frames
+# passes; ImageMagick reads it.
+if command -v convert >/dev/null; then
+    find "$work" -name run.gif -print0 |
+        xargs -0 -P "$(nproc)" -I{} sh -c 'convert "$1" -coalesce -format "%T %wx%h %#\n" \
+            info: >"$1.frames" 2>&1 || echo "ImageMagick cannot read it" >>"$1.frames"
+            rm "$1"' _ {}
+fi
 
 if diff -r "$work/old" "$work/new" >"$work/diff.txt"; then
     echo "compare-builds: $runs runs, every output the same"
