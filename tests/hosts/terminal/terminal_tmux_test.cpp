@@ -239,6 +239,10 @@ std::string compareScreen(const Screen& screen, const TextDump& dump, Depth dept
     return "";
 }
 
+bool containsText(const Screen& screen, const std::string& text) {
+    return plainText(screen).find(text) != std::string::npos;
+}
+
 class TmuxTerminal {
 public:
     // With `jobControl` the run is a job of an interactive shell, which
@@ -325,6 +329,10 @@ public:
         if (text.empty()) return std::nullopt;
         return std::stoi(text);
     }
+    // Polls until the pane shows `text` somewhere.
+    bool waitForText(const std::string& text) const {
+        return waitFor([&] { return containsText(capture(), text); });
+    }
     bool waitForEnd() const {
         return waitFor([&] { return status().has_value(); });
     }
@@ -358,10 +366,6 @@ private:
 
 bool tmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
 
-bool containsText(const Screen& screen, const std::string& text) {
-    return plainText(screen).find(text) != std::string::npos;
-}
-
 TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     const TextDump menu = headlessDump("");
@@ -376,9 +380,9 @@ TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
     EXPECT_TRUE(terminal.showsDump(help, Depth::TrueColour));
 
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
 
     // The galaxy: palette 1's cyan, magenta and grey on black, and no other
     // colour anywhere on the screen.
@@ -404,10 +408,9 @@ TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
         << stray << "\n"
         << plainText(terminal.capture());
 
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("0 0 Enter");
-    ASSERT_TRUE(
-        terminal.waitFor([&] { return containsText(terminal.capture(), "Are you sure?"); }));
+    ASSERT_TRUE(terminal.waitForText("Are you sure?"));
     terminal.send("y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -479,8 +482,7 @@ TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
     ASSERT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
 
     terminal.send("C-z");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "Stopped"); }))
-        << plainText(terminal.capture());
+    ASSERT_TRUE(terminal.waitForText("Stopped")) << plainText(terminal.capture());
     EXPECT_EQ(terminal.tmux("display -p -t k '#{alternate_on} #{cursor_flag}'"), "0 1\n");
     terminal.send("'stty -g > suspended' Enter");
     ASSERT_TRUE(terminal.waitFor([&] { return !terminal.file("suspended").empty(); }));
@@ -491,9 +493,9 @@ TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
     terminal.send("9 8 Enter");
     ASSERT_TRUE(terminal.showsDump(help, Depth::TrueColour));
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -521,15 +523,11 @@ TEST(TerminalTmux, PlaysAKeyScriptWithRealKeysAfterIt) {
 TEST(TerminalTmux, GraphicsPromptReadsInBlockSymbols) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     TmuxTerminal terminal("KALEIDRA_GRAPHICS=symbols COLORTERM=truecolor", "--seed 7");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("2 1 Enter");
-    ASSERT_TRUE(terminal.waitFor([&] {
-        return containsText(terminal.capture(), "Size in pixels:");
-    })) << plainText(terminal.capture());
+    ASSERT_TRUE(terminal.waitForText("Size in pixels:")) << plainText(terminal.capture());
     terminal.send("1 0 0 Enter");
-    EXPECT_TRUE(terminal.waitFor([&] {
-        return containsText(terminal.capture(), "Size in pixels:100");
-    })) << plainText(terminal.capture());
+    EXPECT_TRUE(terminal.waitForText("Size in pixels:100")) << plainText(terminal.capture());
     terminal.send("Escape");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -541,13 +539,13 @@ TEST(TerminalTmux, GraphicsPromptReadsInBlockSymbols) {
 TEST(TerminalTmux, NonUtf8LocaleWritesAsciiOnly) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     TmuxTerminal terminal("LC_ALL=C KALEIDRA_GRAPHICS=symbols", "--seed 7", false, true);
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("9 8 Enter");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 1"); }));
+    ASSERT_TRUE(terminal.waitForText("HELP PAGE 1"));
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "HELP PAGE 2"); }));
+    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
     terminal.send("Space");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     terminal.expectRestored();
@@ -609,7 +607,7 @@ TEST(TerminalTmux, UnusableTerminalIsACommandLineError) {
 TEST(TerminalTmux, ResizeLeavesNoPieceOfTheOldPicture) {
     if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
     TmuxTerminal terminal("KALEIDRA_GRAPHICS=symbols COLORTERM=truecolor", "--seed 7");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }));
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("1 8 Enter");  // the checkerboard, until a key
     const auto whiteIn = [&](int firstColumn, int endColumn) {
         for (const auto& row : terminal.capture()) {
@@ -681,8 +679,7 @@ TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
         "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 COLORTERM=truecolor "
         "ASAN_OPTIONS=detect_leaks=0",
         "--seed 7 2> errors");
-    ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }))
-        << plainText(terminal.capture());
+    ASSERT_TRUE(terminal.waitForText("MAIN MENU")) << plainText(terminal.capture());
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -711,8 +708,7 @@ TEST(TerminalTmux, AWindowThatCannotOpenGivesWayToTheTerminal) {
         TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + display +
                                   " COLORTERM=truecolor ASAN_OPTIONS=detect_leaks=0",
                               "--seed 7 2> errors");
-        ASSERT_TRUE(terminal.waitFor([&] { return containsText(terminal.capture(), "MAIN MENU"); }))
-            << plainText(terminal.capture());
+        ASSERT_TRUE(terminal.waitForText("MAIN MENU")) << plainText(terminal.capture());
         terminal.send("0 0 Enter y");
         ASSERT_TRUE(terminal.waitForEnd());
         EXPECT_EQ(terminal.status(), 0);
