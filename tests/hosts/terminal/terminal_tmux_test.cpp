@@ -333,6 +333,13 @@ public:
     bool waitForText(const std::string& text) const {
         return waitFor([&] { return containsText(capture(), text); });
     }
+    // From help's first page: Space shows the second, Space again the menu.
+    bool pagesThroughHelpToTheMenu() const {
+        send("Space");
+        if (!waitForText("HELP PAGE 2")) return false;
+        send("Space");
+        return waitForText("MAIN MENU");
+    }
     bool waitForEnd() const {
         return waitFor([&] { return status().has_value(); });
     }
@@ -379,10 +386,7 @@ TEST(TerminalTmux, MenuHelpGalaxyAndQuit) {
     terminal.send("9 8 Enter");
     EXPECT_TRUE(terminal.showsDump(help, Depth::TrueColour));
 
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
+    ASSERT_TRUE(terminal.pagesThroughHelpToTheMenu());
 
     // The galaxy: palette 1's cyan, magenta and grey on black, and no other
     // colour anywhere on the screen.
@@ -492,10 +496,7 @@ TEST(TerminalTmux, CtrlZSuspendsAndFgResumes) {
     ASSERT_TRUE(terminal.showsDump(menu, Depth::TrueColour));
     terminal.send("9 8 Enter");
     ASSERT_TRUE(terminal.showsDump(help, Depth::TrueColour));
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
+    ASSERT_TRUE(terminal.pagesThroughHelpToTheMenu());
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
@@ -542,10 +543,7 @@ TEST(TerminalTmux, NonUtf8LocaleWritesAsciiOnly) {
     ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
     terminal.send("9 8 Enter");
     ASSERT_TRUE(terminal.waitForText("HELP PAGE 1"));
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("HELP PAGE 2"));
-    terminal.send("Space");
-    ASSERT_TRUE(terminal.waitForText("MAIN MENU"));
+    ASSERT_TRUE(terminal.pagesThroughHelpToTheMenu());
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     terminal.expectRestored();
