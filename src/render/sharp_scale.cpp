@@ -73,11 +73,35 @@ std::vector<SharpScaler::Tap> SharpScaler::tapsFor(int source, int target) {
     return taps;
 }
 
+// Empty where the taps are not that of an enlargement (a linear shrink
+// that skips pixels, say): each pixel that blends two source pixels must be
+// the last to show the first of them.
+std::vector<SharpScaler::Reach> SharpScaler::reachesFor(const std::vector<Tap>& taps, int source) {
+    if (source <= 0 || taps.empty()) return {};
+    const int target = static_cast<int>(taps.size());
+    std::vector<Reach> reaches(static_cast<std::size_t>(source) + 1);
+    int t = 0;
+    for (int s = 0; s <= source; ++s) {
+        while (t < target && taps[static_cast<std::size_t>(t)].first < s) ++t;
+        reaches[static_cast<std::size_t>(s)].start = t;
+    }
+    for (t = 0; t < target; ++t) {
+        const Tap& tap = taps[static_cast<std::size_t>(t)];
+        if (t > 0 && tap.first < taps[static_cast<std::size_t>(t - 1)].first) return {};
+        if (tap.weight == 0) continue;
+        Reach& next = reaches[static_cast<std::size_t>(tap.first) + 1];
+        if (next.start != t + 1) return {};
+        next.weight = tap.weight;
+    }
+    return reaches;
+}
+
 SharpScaler::Axis SharpScaler::axisFor(int source, int target, Shrink shrink) {
     Axis axis;
     axis.shrinks = target < source && target > 0 && shrink == Shrink::ByArea;
     if (!axis.shrinks) {
         axis.taps = tapsFor(source, target);
+        axis.reaches = reachesFor(axis.taps, source);
         return axis;
     }
     // In units of 1/target of a source pixel, target pixel t spans
@@ -137,9 +161,53 @@ void SharpScaler::scaleRow(const Image& source, int sourceRow, PixelArea part,
                            std::uint32_t* out) const {
     if (columns_.shrinks) {
         shrinkRow(source, sourceRow, part, out);
+    } else if (source.width == target_.width) {
+        std::memcpy(
+            out, source.pixels.data() + static_cast<std::size_t>(sourceRow) * source.width + part.x,
+            sizeof(std::uint32_t) * static_cast<std::size_t>(part.width));
+    } else if (!columns_.reaches.empty()) {
+        enlargeRunsOfRow(source, sourceRow, part, out);
     } else {
         enlargeRow(source, sourceRow, part, out);
     }
+}
+
+// What enlargeRow gives, by runs of source pixels of one colour: a blend of
+// two pixels of one colour is that colour, so only the edges of runs blend.
+// Text and the effects' flat areas are mostly long runs.
+void SharpScaler::enlargeRunsOfRow(const Image& source, int sourceRow, PixelArea part,
+                                   std::uint32_t* out) const {
+    const std::uint32_t* from =
+        source.pixels.data() + static_cast<std::size_t>(sourceRow) * source.width;
+    const Reach* reaches = columns_.reaches.data();
+    const int left = part.x, right = part.x + part.width;
+    const int last = columns_.end(right - 1);
+    for (int s = columns_.first(left); s < last;) {
+        const std::uint32_t colour = from[s];
+        int end = s + 1;
+        while (end < last && from[end] == colour) ++end;
+        // A run cut short at `last` blends with a pixel of its own colour or
+        // one the part needs.
+        int fillEnd = reaches[end].start;
+        if (reaches[end].weight != 0) {
+            --fillEnd;
+            if (fillEnd >= left && fillEnd < right)
+                out[fillEnd - left] = blend(colour, from[end], reaches[end].weight);
+        }
+        const int fillStart = std::max(reaches[s].start, left);
+        fillEnd = std::min(fillEnd, right);
+        for (int x = fillStart; x < fillEnd; ++x) out[x - left] = colour;
+        s = end;
+    }
+}
+
+bool SharpScaler::sameSourceRows(const Image& source, int row, int other, PixelArea part) const {
+    const int first = columns_.first(part.x);
+    const int end = columns_.end(part.x + part.width - 1);
+    const std::uint32_t* pixels = source.pixels.data() + first;
+    return std::memcmp(pixels + static_cast<std::size_t>(row) * source.width,
+                       pixels + static_cast<std::size_t>(other) * source.width,
+                       sizeof(std::uint32_t) * static_cast<std::size_t>(end - first)) == 0;
 }
 
 void SharpScaler::enlargeRow(const Image& source, int sourceRow, PixelArea part,
@@ -204,12 +272,19 @@ void SharpScaler::enlargeRows(const Image& source, const PixelRows& target, Pixe
             if (lowerRow == tap.first) {
                 std::swap(upper_, lower_);
                 std::swap(upperRow, lowerRow);
-            } else {
+            } else if (upperRow < 0 || !sameSourceRows(source, upperRow, tap.first, part)) {
+                // Rows alike (blank lines, the inside of boxes) are scaled once.
                 scaleRow(source, tap.first, part, upper_.data());
-                upperRow = tap.first;
             }
+            upperRow = tap.first;
         }
         std::uint32_t* to = target.row(y) + part.x;
+        // A blend of two rows alike is either of them.
+        if (tap.weight != 0 && lowerRow != tap.first + 1 &&
+            sameSourceRows(source, tap.first, tap.first + 1, part)) {
+            std::copy(upper_.begin(), upper_.end(), to);
+            continue;
+        }
         if (tap.weight == 0) {
             // Most rows repeat the one above them.
             const bool sameAsAbove = y > part.y &&

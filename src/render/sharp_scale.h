@@ -50,21 +50,35 @@ private:
         int count = 0;
         std::size_t share = 0;
     };
+    // Where an enlarged (or kept) axis's target pixels show source pixel s:
+    // from `start` on alone, after the one at start - 1 that blends it with
+    // s - 1 by `weight` (0: no such pixel). A run of source pixels of one
+    // colour is then one fill, and only edges between colours blend.
+    struct Reach {
+        int start = 0;
+        std::uint32_t weight = 0;
+    };
     struct Axis {
         bool shrinks = false;
         std::vector<Tap> taps;    // enlarged, kept or linearly shrunk axes
         std::vector<Span> spans;  // axes shrunk by area
         std::vector<std::uint32_t> shares;
+        std::vector<Reach> reaches;  // enlarged or kept axes: one a source pixel, and the end
         // The source pixels target pixel t takes: [first, end).
         int first(int t) const;
         int end(int t) const;
         int size() const;
     };
     static std::vector<Tap> tapsFor(int source, int target);
+    static std::vector<Reach> reachesFor(const std::vector<Tap>& taps, int source);
     static Axis axisFor(int source, int target, Shrink shrink);
     // Source row `sourceRow` scaled across for the columns of `part`.
     void scaleRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
     void enlargeRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
+    void enlargeRunsOfRow(const Image& source, int sourceRow, PixelArea part,
+                          std::uint32_t* out) const;
+    // Whether two source rows are alike where `part` of the target takes them.
+    bool sameSourceRows(const Image& source, int row, int other, PixelArea part) const;
     void shrinkRow(const Image& source, int sourceRow, PixelArea part, std::uint32_t* out) const;
     void enlargeRows(const Image& source, const PixelRows& target, PixelArea part);
     void shrinkRows(const Image& source, const PixelRows& target, PixelArea part);

@@ -97,6 +97,75 @@ TEST(SharpScale, RedrawingTheChangedPartMatchesAWholeRedraw) {
     }
 }
 
+// A channel of the source enlarged as the definition says: each target
+// pixel mixes the one or two source pixels it covers by the share of each,
+// across and then down.
+double enlargedChannel(const Image& source, PixelSize target, int x, int y, int shift) {
+    const auto taps = [](int t, int from, int to) {
+        const int first = static_cast<int>(std::int64_t{t} * from / to);
+        const std::int64_t over = std::int64_t{t + 1} * from - std::int64_t{first + 1} * to;
+        return std::pair{first, over > 0 ? static_cast<double>(over) / from : 0.0};
+    };
+    const auto [column, across] = taps(x, source.width, target.width);
+    const auto [row, down] = taps(y, source.height, target.height);
+    const auto at = [&](int dx, int dy) {
+        const int sx = std::min(column + dx, source.width - 1);
+        const int sy = std::min(row + dy, source.height - 1);
+        return static_cast<double>((source.at(sx, sy) >> shift) & 0xFF);
+    };
+    const double upper = at(0, 0) * (1 - across) + at(1, 0) * across;
+    const double lower = at(0, 1) * (1 - across) + at(1, 1) * across;
+    return upper * (1 - down) + lower * down;
+}
+
+// Pictures like the menu's: long runs of one colour and rows alike (blank
+// lines, the sides of boxes), which the scaler fills and scales once.
+// Whole and by parts, every pixel is what the definition gives, to the
+// rounding of each pass.
+TEST(SharpScale, RunsAndAlikeRowsScaleAsEveryPixelWould) {
+    std::mt19937 random(27);
+    const std::uint32_t colours[] = {0xFF000000u, 0xFFAAAAAAu, 0xFF0000AAu, 0xFFFFFF55u};
+    Image source;
+    source.resize(720, 400);
+    for (int y = 0; y < source.height; ++y) {
+        std::uint32_t* row = source.rows().row(y);
+        if (y > 0 && random() % 2 == 0) {
+            std::copy(row - source.width, row, row);
+            continue;
+        }
+        for (int x = 0; x < source.width;) {
+            const int run = 1 + static_cast<int>(random() % 40);
+            std::fill(row + x, row + std::min(x + run, source.width), colours[random() % 4]);
+            x += run;
+        }
+    }
+    const PixelSize sizes[] = {{1280, 960}, {1440, 1200}, {720, 400}, {1000, 733}, {721, 401}};
+    for (const PixelSize target : sizes) {
+        SCOPED_TRACE(std::to_string(target.width) + "x" + std::to_string(target.height));
+        SharpScaler scaler;
+        Image whole = scaledWhole(scaler, source, target);
+        Image parts;
+        parts.resize(target.width, target.height);
+        const int halfWidth = target.width / 2, halfHeight = target.height / 3;
+        for (const PixelArea part :
+             {PixelArea{0, 0, halfWidth, halfHeight},
+              PixelArea{halfWidth, 0, target.width - halfWidth, halfHeight},
+              PixelArea{0, halfHeight, 7, target.height - halfHeight},
+              PixelArea{7, halfHeight, target.width - 7, target.height - halfHeight}})
+            scaler.scale(source, parts.rows(), part);
+        ASSERT_TRUE(parts.pixels == whole.pixels);
+        for (int y = 0; y < target.height; ++y) {
+            for (int x = 0; x < target.width; ++x) {
+                for (const int shift : {0, 8, 16}) {
+                    const double expected = enlargedChannel(source, target, x, y, shift);
+                    const auto got = static_cast<double>((whole.at(x, y) >> shift) & 0xFF);
+                    ASSERT_NEAR(got, expected, 2.0) << "at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The light of a line one source pixel thin, across the target: the sum
 // (in pixels' worth of full light) and the brightest pixel (0 to 1).
 struct LineLight {
