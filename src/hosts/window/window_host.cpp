@@ -11,6 +11,7 @@
 #include "hosts/signals/ending_signals.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
+#include "hosts/window/session_bus.h"
 #include "hosts/window/window_front_end.h"
 #include "hosts/window/x11_errors.h"
 #include "hosts/window/x11_window.h"
@@ -247,8 +248,12 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     tolerateVanishedWindows();
     // Ending signals are the run's own business (see ending_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    // SDL asks for the session bus once, as it starts.
+    const int started = [] {
+        const UnfindableSessionBusSkipped noBusSearch;
+        return SDL_Init(SDL_INIT_VIDEO);
+    }();
+    if (started != 0) return Error{std::string("cannot open a window: ") + SDL_GetError()};
     // SDL falls back on drivers that show nothing; a window nobody can see
     // would wait for ever for keys nobody can type.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -281,6 +286,7 @@ bool windowDisplayPresent() {
     // the displays named are tried: SDL would go on to others that show
     // nothing, and their libraries print complaints of their own.
     if (named("SDL_VIDEODRIVER")) {
+        const UnfindableSessionBusSkipped noBusSearch;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return true;
