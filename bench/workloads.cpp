@@ -549,7 +549,8 @@ std::vector<Workload> makeWorkloads() {
                  std::make_unique<DisplayCircles>(smallCircles()),
                  std::make_unique<CvCircles>(smallCircles())});
     // A frame into the window's texture on every path this processor has.
-    for (const FramePath path : {FramePath::Vbmi, FramePath::Avx2, FramePath::Generic}) {
+    for (const FramePath path :
+         {FramePath::Vbmi, FramePath::Avx2, FramePath::Ssse3, FramePath::Generic}) {
         if (!processorHas(path)) continue;
         for (const int mode : {12, 13}) {
             auto frame = std::make_unique<OurFrame>(mode, path);

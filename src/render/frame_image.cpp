@@ -60,8 +60,8 @@ void expandThroughWords(const PaletteWords& words, const std::uint8_t* indices, 
 }
 
 // The modes of up to 16 colours, two pixels per lookup: a table of the 256
-// pairs of words, indexed by both indices' low nibbles. Eight indices at
-// a time fold into four pair indices; eight with an index of 16 or more go
+// pairs of words, indexed by both indices' low nibbles. Sixteen indices at
+// a time fold into eight pair indices; sixteen with an index of 16 or more go
 // through the words instead.
 using PairWords = std::array<std::uint64_t, 256>;
 
@@ -70,36 +70,93 @@ bool fitsSixteenColours(const Frame& frame) {
     return mode != nullptr && mode->attributeCount <= 16;
 }
 
+// Sixteen pixels a step so that one test covers them and the loop's own
+// work is spread thin; the pair indices are peeled off by shifting, which
+// the compiler turns into byte moves.
 void expandThroughPairs(const PaletteWords& words, const std::uint8_t* indices, std::size_t count,
                         std::uint32_t* out, const PairWords& pairs) {
     constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, indices + i, sizeof eight);
-        if ((eight & ~kLowNibbles) != 0) {
-            expandThroughWords(words, indices + i, 8, out + i);
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t eight[2];
+        std::memcpy(eight, indices + i, sizeof eight);
+        if (((eight[0] | eight[1]) & ~kLowNibbles) != 0) {
+            expandThroughWords(words, indices + i, 16, out + i);
             continue;
         }
-        // Bytes 0, 2, 4 and 6 become first index | second index << 4.
-        const std::uint64_t folded = eight | eight >> 4;
-        for (int k = 0; k < 4; ++k) {
-            const std::uint64_t pair = pairs[(folded >> (16 * k)) & 0xFF];
-            std::memcpy(out + i + 2 * k, &pair, sizeof pair);
+        for (int half = 0; half < 2; ++half) {
+            // Bytes 0, 2, 4 and 6 become first index | second index << 4.
+            std::uint64_t folded = eight[half] | eight[half] >> 4;
+            std::uint32_t* to = out + i + 8 * half;
+            for (int k = 0; k < 4; ++k) {
+                const std::uint64_t pair = pairs[folded & 0xFF];
+                std::memcpy(to + 2 * k, &pair, sizeof pair);
+                folded >>= 16;
+            }
         }
     }
-    for (; i < count; ++i) out[i] = words[indices[i]];
+    expandThroughWords(words, indices + i, count - i, out + i);
 }
+
+PairWords pairWords(const PaletteWords& words) {
+    PairWords pairs;
+    for (std::size_t second = 0; second < 16; ++second) {
+        for (std::size_t first = 0; first < 16; ++first)
+            pairs[second << 4 | first] = std::uint64_t{words[second]} << 32 | words[first];
+    }
+    return pairs;
+}
+
+#if KALEIDRA_X86_PATHS
+// The modes of more colours, where lookups of single words set the pace:
+// each table entry holds its word twice, so that two 8-byte loads and one
+// shuffle make four pixels, a 16-byte store, instead of a load and a store
+// per pixel.
+using DoubledWords = std::array<std::uint64_t, 256>;
+
+DoubledWords doubledWords(const PaletteWords& words) {
+    DoubledWords doubled;
+    for (std::size_t i = 0; i < doubled.size(); ++i)
+        doubled[i] = std::uint64_t{words[i]} * 0x0000000100000001ull;
+    return doubled;
+}
+
+// Words a, b, c and d in pixel order: a a b b and c c d d, then the even words.
+inline __m128i fourWords(const DoubledWords& doubled, std::size_t a, std::size_t b, std::size_t c,
+                         std::size_t d) {
+    const auto load = [&](std::size_t low, std::size_t high) {
+        const __m128 lowHalf =
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&doubled[low])));
+        return _mm_loadh_pi(lowHalf, reinterpret_cast<const __m64*>(&doubled[high]));
+    };
+    return _mm_castps_si128(_mm_shuffle_ps(load(a, b), load(c, d), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// Sixteen pixels a step. The step's indices are all read before its first
+// store, which the compiler would otherwise have to assume may change them.
+void expandThroughDoubledWords(const PaletteWords& words, const DoubledWords& doubled,
+                               const std::uint8_t* indices, std::size_t count, std::uint32_t* out) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t eights[2];
+        std::memcpy(eights, indices + i, sizeof eights);
+        for (int k = 0; k < 4; ++k) {
+            std::uint32_t four = static_cast<std::uint32_t>(eights[k / 2] >> (k % 2 * 32));
+            const std::size_t a = four & 0xFF, b = four >> 8 & 0xFF;
+            four >>= 16;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4 * k),
+                             fourWords(doubled, a, b, four & 0xFF, four >> 8));
+        }
+    }
+    expandThroughWords(words, indices + i, count - i, out + i);
+}
+#endif
 
 void expandGeneric(const Frame& frame, const PaletteWords& words, const PixelRows& out) {
     const Runs runs = runsOf(frame, out);
     if constexpr (std::endian::native == std::endian::little) {
         if (fitsSixteenColours(frame)) {
-            PairWords pairs;
-            for (std::size_t second = 0; second < 16; ++second) {
-                for (std::size_t first = 0; first < 16; ++first)
-                    pairs[second << 4 | first] = std::uint64_t{words[second]} << 32 | words[first];
-            }
+            const PairWords pairs = pairWords(words);
             for (int run = 0; run < runs.count; ++run) {
                 expandThroughPairs(words, frame.pixels + run * runs.length, runs.length,
                                    out.row(run), pairs);
@@ -107,37 +164,123 @@ void expandGeneric(const Frame& frame, const PaletteWords& words, const PixelRow
             return;
         }
     }
+#if KALEIDRA_X86_PATHS
+    const DoubledWords doubled = doubledWords(words);
+    for (int run = 0; run < runs.count; ++run) {
+        expandThroughDoubledWords(words, doubled, frame.pixels + run * runs.length, runs.length,
+                                  out.row(run));
+    }
+#else
     for (int run = 0; run < runs.count; ++run)
         expandThroughWords(words, frame.pixels + run * runs.length, runs.length, out.row(run));
+#endif
 }
 
 #if KALEIDRA_X86_PATHS
 // The modes of up to 16 colours: each channel is a 16-byte table that one
-// shuffle looks up for 32 indices; unpacking interleaves the channels into
-// words within each 128-bit lane, and lane swaps put the words in pixel
-// order. 32 indices with one of 16 or more go through the words, as do the
-// modes of more colours (a gather of eight words is slower than eight loads
-// on the processors measured).
-[[gnu::target("avx2")]] void expandWithShuffles(const Frame& frame, const PaletteWords& words,
-                                                const PixelRows& out) {
+// shuffle looks up for 16 or 32 indices; unpacking interleaves the channels
+// into words. Blocks with an index of 16 or more go through the words.
+struct ChannelTables {
+    alignas(16) std::uint8_t bytes[3][16];  // blue, green, red: the words' byte order
+};
+ChannelTables channelTables(const Frame& frame) {
+    ChannelTables tables;
+    for (int i = 0; i < 16; ++i) {
+        tables.bytes[0][i] = frame.palette[i].b;
+        tables.bytes[1][i] = frame.palette[i].g;
+        tables.bytes[2][i] = frame.palette[i].r;
+    }
+    return tables;
+}
+
+// For processors with SSSE3's shuffle and no AVX2: 16 pixels a step.
+[[gnu::target("ssse3")]] void expandWithSmallShuffles(const Frame& frame, const PaletteWords& words,
+                                                      const PixelRows& out) {
     if (!fitsSixteenColours(frame)) {
         expandGeneric(frame, words, out);
         return;
     }
-    alignas(16) std::uint8_t channels[3][16];  // blue, green, red: the words' byte order
-    for (int i = 0; i < 16; ++i) {
-        channels[0][i] = frame.palette[i].b;
-        channels[1][i] = frame.palette[i].g;
-        channels[2][i] = frame.palette[i].r;
+    const ChannelTables tables = channelTables(frame);
+    __m128i table[3];
+    for (int c = 0; c < 3; ++c)
+        table[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.bytes[c]));
+    const __m128i highNibbles = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+    const Runs runs = runsOf(frame, out);
+    for (int run = 0; run < runs.count; ++run) {
+        const std::uint8_t* source = frame.pixels + run * runs.length;
+        std::uint32_t* to = out.row(run);
+        std::size_t i = 0;
+        for (; i + 16 <= runs.length; i += 16) {
+            const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            const __m128i strays = _mm_and_si128(indices, highNibbles);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(strays, _mm_setzero_si128())) != 0xFFFF) {
+                expandThroughWords(words, source + i, 16, to + i);
+                continue;
+            }
+            const __m128i blue = _mm_shuffle_epi8(table[0], indices);
+            const __m128i green = _mm_shuffle_epi8(table[1], indices);
+            const __m128i red = _mm_shuffle_epi8(table[2], indices);
+            const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green);
+            const __m128i blueGreenHigh = _mm_unpackhi_epi8(blue, green);
+            const __m128i redAlphaLow = _mm_unpacklo_epi8(red, opaque);
+            const __m128i redAlphaHigh = _mm_unpackhi_epi8(red, opaque);
+            auto* block = reinterpret_cast<__m128i*>(to + i);
+            _mm_storeu_si128(block, _mm_unpacklo_epi16(blueGreenLow, redAlphaLow));
+            _mm_storeu_si128(block + 1, _mm_unpackhi_epi16(blueGreenLow, redAlphaLow));
+            _mm_storeu_si128(block + 2, _mm_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
+            _mm_storeu_si128(block + 3, _mm_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
+        }
+        expandThroughWords(words, source + i, runs.length - i, to + i);
     }
+}
+
+// The doubled words with bit-field extracts: one instruction per index where
+// a shift and a byte move take two, and the lookups' own instructions are
+// what sets the pace. Sixteen pixels a step, their indices read first.
+[[gnu::target("avx2,bmi")]] void expandThroughDoubledWordsBmi(const PaletteWords& words,
+                                                              const DoubledWords& doubled,
+                                                              const std::uint8_t* indices,
+                                                              std::size_t count,
+                                                              std::uint32_t* out) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t eights[2];
+        std::memcpy(eights, indices + i, sizeof eights);
+        for (int k = 0; k < 2; ++k) {
+            const std::uint64_t low = eights[k], high = low >> 32;
+            auto* to = reinterpret_cast<__m128i*>(out + i + 8 * k);
+            _mm_storeu_si128(to, fourWords(doubled, low & 0xFF, _bextr_u64(low, 8, 8),
+                                           _bextr_u64(low, 16, 8), _bextr_u64(low, 24, 8)));
+            _mm_storeu_si128(to + 1, fourWords(doubled, high & 0xFF, _bextr_u64(high, 8, 8),
+                                               _bextr_u64(high, 16, 8), high >> 24));
+        }
+    }
+    expandThroughWords(words, indices + i, count - i, out + i);
+}
+
+// Unpacking works within each 128-bit lane; lane swaps put the words in
+// pixel order. A gather of eight words is slower than the doubled words on
+// the processors measured.
+[[gnu::target("avx2,bmi")]] void expandWithShuffles(const Frame& frame, const PaletteWords& words,
+                                                    const PixelRows& out) {
+    const Runs runs = runsOf(frame, out);
+    if (!fitsSixteenColours(frame)) {
+        const DoubledWords doubled = doubledWords(words);
+        for (int run = 0; run < runs.count; ++run) {
+            expandThroughDoubledWordsBmi(words, doubled, frame.pixels + run * runs.length,
+                                         runs.length, out.row(run));
+        }
+        return;
+    }
+    const ChannelTables tables = channelTables(frame);
     __m256i table[3];
     for (int c = 0; c < 3; ++c) {
         table[c] = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(channels[c])));
+            _mm_load_si128(reinterpret_cast<const __m128i*>(tables.bytes[c])));
     }
     const __m256i highNibbles = _mm256_set1_epi8(static_cast<char>(0xF0));
     const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xFF));
-    const Runs runs = runsOf(frame, out);
     for (int run = 0; run < runs.count; ++run) {
         const std::uint8_t* source = frame.pixels + run * runs.length;
         std::uint32_t* to = out.row(run);
@@ -167,7 +310,7 @@ void expandGeneric(const Frame& frame, const PaletteWords& words, const PixelRow
             _mm256_storeu_si256(block + 2, _mm256_permute2x128_si256(w0, w1, 0x31));
             _mm256_storeu_si256(block + 3, _mm256_permute2x128_si256(w2, w3, 0x31));
         }
-        if (i < runs.length) expandThroughWords(words, source + i, runs.length - i, to + i);
+        expandThroughWords(words, source + i, runs.length - i, to + i);
     }
 }
 
@@ -231,7 +374,7 @@ constexpr std::array<std::uint8_t, 64> kInterleaveOrder = [] {
             _mm512_storeu_si512(to + i + 32, _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
             _mm512_storeu_si512(to + i + 48, _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
         }
-        if (i < runs.length) expandThroughWords(words, source + i, runs.length - i, to + i);
+        expandThroughWords(words, source + i, runs.length - i, to + i);
     }
 }
 #endif
@@ -241,8 +384,10 @@ bool supported(FramePath path) {
     switch (path) {
         case FramePath::Generic:
             return true;
+        case FramePath::Ssse3:
+            return __builtin_cpu_supports("ssse3");
         case FramePath::Avx2:
-            return __builtin_cpu_supports("avx2");
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
         case FramePath::Vbmi:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vbmi");
@@ -254,7 +399,7 @@ bool supported(FramePath path) {
 }
 
 FramePath fastestPath() {
-    for (FramePath path : {FramePath::Vbmi, FramePath::Avx2}) {
+    for (FramePath path : {FramePath::Vbmi, FramePath::Avx2, FramePath::Ssse3}) {
         if (supported(path)) return path;
     }
     return FramePath::Generic;
@@ -274,6 +419,9 @@ void renderGraphics(const Frame& frame, const PixelRows& out) {
             return;
         case FramePath::Avx2:
             expandWithShuffles(frame, words, out);
+            return;
+        case FramePath::Ssse3:
+            expandWithSmallShuffles(frame, words, out);
             return;
 #endif
         default:
@@ -358,6 +506,8 @@ const char* framePathName(FramePath path) {
     switch (path) {
         case FramePath::Generic:
             return "generic";
+        case FramePath::Ssse3:
+            return "ssse3";
         case FramePath::Avx2:
             return "avx2";
         case FramePath::Vbmi:

@@ -28,8 +28,9 @@ void renderFrame(const Frame& frame, Image& image, bool blinkVisible = true,
 // The ways graphics frames are expanded, the fastest the processor has
 // chosen at start. All give the same pixels.
 enum class FramePath {
-    Generic,  // any processor: palette words, or pairs of them for 16 colours
-    Avx2,     // byte shuffles for 16 colours, gathers for more
+    Generic,  // any processor: pairs of palette words for 16 colours, doubled words for more
+    Ssse3,    // byte shuffles for 16 colours
+    Avx2,     // wider byte shuffles for 16 colours, bit-field extracts for more
     Vbmi,     // AVX-512 byte permutes over all 256 colours
 };
 const char* framePathName(FramePath path);

@@ -36,9 +36,12 @@ constexpr FrameCase kCases[] = {
     {"odd width, 16 colours", 12, 101, 3, 16, 0, 0},
     {"odd width, 16 colours, rows apart", 12, 37, 5, 16, 5, 2},
     {"odd width, 256 colours", 13, 71, 3, 256, 0, 0},
+    {"odd width, 256 colours, rows apart", 13, 45, 4, 256, 0, 3},
+    {"narrower than a block, 256 colours, rows apart", 13, 5, 4, 256, 0, 2},
 };
 
-constexpr FramePath kPaths[] = {FramePath::Generic, FramePath::Avx2, FramePath::Vbmi};
+constexpr FramePath kPaths[] = {FramePath::Generic, FramePath::Ssse3, FramePath::Avx2,
+                                FramePath::Vbmi};
 
 class FramePaths : public ::testing::Test {
 protected:
