@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace kaleidra::gif {
 
@@ -21,46 +22,6 @@ void appendTable(std::string& out, const std::vector<Rgb>& colours) {
         appendByte(out, c.b);
     }
 }
-
-// Codes, least significant bit first, packed into data sub-blocks.
-class CodeStream {
-public:
-    explicit CodeStream(std::string& out) : out_(out) {}
-
-    void put(unsigned code, int size) {
-        bits_ |= static_cast<std::uint64_t>(code) << count_;
-        count_ += size;
-        while (count_ >= 8) {
-            block_[filled_++] = static_cast<char>(bits_ & 0xFF);
-            bits_ >>= 8;
-            count_ -= 8;
-            if (filled_ == kBlockSize) flushBlock();
-        }
-    }
-
-    // The last partial byte, the last block and the terminator.
-    void finish() {
-        if (count_ > 0) block_[filled_++] = static_cast<char>(bits_ & 0xFF);
-        flushBlock();
-        appendByte(out_, 0);
-    }
-
-private:
-    static constexpr int kBlockSize = 255;
-
-    void flushBlock() {
-        if (filled_ == 0) return;
-        appendByte(out_, static_cast<unsigned>(filled_));
-        out_.append(block_, static_cast<std::size_t>(filled_));
-        filled_ = 0;
-    }
-
-    std::string& out_;
-    std::uint64_t bits_ = 0;
-    int count_ = 0;
-    char block_[kBlockSize];
-    int filled_ = 0;
-};
 
 }  // namespace
 
@@ -108,61 +69,167 @@ void appendImageDescriptor(std::string& out, int left, int top, int width, int h
 
 void appendTrailer(std::string& out) { appendByte(out, 0x3B); }
 
-void LzwCoder::append(std::string& out, const std::uint8_t* indices, std::size_t count,
-                      int tableBits) {
+void LzwCoder::put(unsigned code) {
+    pending_ |= static_cast<std::uint64_t>(code) << pendingCount_;
+    pendingCount_ += size_;
+    while (pendingCount_ >= 8) {
+        block_[filled_++] = static_cast<char>(pending_ & 0xFF);
+        pending_ >>= 8;
+        pendingCount_ -= 8;
+        if (filled_ == kBlockSize) flushBlock();
+    }
+}
+
+void LzwCoder::flushBlock() {
+    if (filled_ == 0) return;
+    appendByte(*out_, static_cast<unsigned>(filled_));
+    out_->append(block_, static_cast<std::size_t>(filled_));
+    filled_ = 0;
+}
+
+void LzwCoder::reset() {
+    for (unsigned code = clear_ + 2; code < next_; ++code) child_[slotOf_[code]] = 0;
+    for (unsigned c = 0; c < clear_; ++c) runCodes_[c].resize(1);
+    next_ = clear_ + 2;
+    size_ = bits_ + 1;
+}
+
+void LzwCoder::emit(unsigned prefix, unsigned index, std::size_t slot) {
+    put(prefix);
+    child_[slot] = static_cast<std::uint16_t>(next_);
+    slotOf_[next_] = static_cast<std::uint32_t>(slot);
+    if (runCodes_[index].back() == prefix)
+        runCodes_[index].push_back(static_cast<std::uint16_t>(next_));
+    // The decoder adds a code one code later, so the code size grows once
+    // the table holds one code past it.
+    ++next_;
+    if (next_ > (1u << size_) && size_ < 12) ++size_;
+    if (next_ == kCodeLimit) {
+        put(clear_);
+        reset();
+    }
+}
+
+void LzwCoder::begin(std::string& out, int tableBits) {
     // GIF codes a table of two colours with 2-bit indices.
-    const int bits = std::max(2, tableBits);
-    const unsigned clear = 1u << bits;
-    const unsigned end = clear + 1;
-    const unsigned firstFree = clear + 2;
-    const std::size_t slots = static_cast<std::size_t>(kCodeLimit) << bits;
+    bits_ = std::max(2, tableBits);
+    clear_ = 1u << bits_;
+    mask_ = clear_ - 1;
+    const std::size_t slots = static_cast<std::size_t>(kCodeLimit) << bits_;
     if (child_.size() < slots) child_.assign(slots, 0);
-    const unsigned mask = clear - 1;
+    for (unsigned c = 0; c < clear_; ++c) runCodes_[c].assign(1, static_cast<std::uint16_t>(c));
+    out_ = &out;
+    next_ = clear_ + 2;
+    size_ = bits_ + 1;
+    prefix_ = -1;
+    runColour_ = -1;
+    pending_ = 0;
+    pendingCount_ = 0;
+    filled_ = 0;
+    appendByte(out, static_cast<unsigned>(bits_));
+    put(clear_);
+}
 
-    appendByte(out, static_cast<unsigned>(bits));
-    CodeStream codes(out);
-    int size = bits + 1;
-    unsigned next = firstFree;
-    auto reset = [&] {
-        for (unsigned code = firstFree; code < next; ++code) child_[slotOf_[code]] = 0;
-        next = firstFree;
-        size = bits + 1;
-    };
-    // A code is added for every code put out; the decoder adds it one code
-    // later, so the code size grows once the table holds one code past it.
-    auto added = [&] {
-        ++next;
-        if (next > (1u << size) && size < 12) ++size;
-    };
+namespace {
 
-    codes.put(clear, size);
-    if (count > 0) {
-        unsigned prefix = indices[0] & mask;
-        for (std::size_t i = 1; i < count; ++i) {
-            const unsigned index = indices[i] & mask;
-            const std::size_t slot = (static_cast<std::size_t>(prefix) << bits) | index;
+// How many of the indices from `from` on are `colour`, eight at a time.
+std::size_t runOf(const std::uint8_t* from, const std::uint8_t* end, unsigned colour) {
+    const std::uint64_t pattern = 0x0101010101010101ull * colour;
+    const std::uint8_t* at = from;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, at, sizeof eight);
+        if (const std::uint64_t differing = eight ^ pattern; differing != 0) {
+            const int first = std::endian::native == std::endian::little
+                                  ? std::countr_zero(differing)
+                                  : std::countl_zero(differing);
+            return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(first / 8);
+        }
+    }
+    while (at < end && *at == colour) ++at;
+    return static_cast<std::size_t>(at - from);
+}
+
+}  // namespace
+
+void LzwCoder::extendRun(std::size_t run) {
+    const auto colour = static_cast<unsigned>(runColour_);
+    const std::vector<std::uint16_t>& codes = runCodes_[colour];
+    for (;;) {
+        const std::size_t longest = codes.size();
+        if (runLength_ + run <= longest) {
+            runLength_ += run;
+            prefix_ = codes[runLength_ - 1];
+            return;
+        }
+        // The longest run in the table, then the pixel that makes it new.
+        run -= longest - runLength_;
+        const unsigned prefix = codes[longest - 1];
+        emit(prefix, colour, (static_cast<std::size_t>(prefix) << bits_) | colour);
+        prefix_ = static_cast<int>(colour);
+        runLength_ = 1;
+        if (--run == 0) return;
+    }
+}
+
+void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
+    const std::uint8_t* at = indices;
+    const std::uint8_t* const end = indices + count;
+    if (at == end) return;
+    if (prefix_ < 0) {
+        prefix_ = static_cast<int>(*at++ & mask_);
+        runColour_ = prefix_;
+        runLength_ = 1;
+    }
+    while (at < end) {
+        if (runColour_ >= 0) {
+            const std::size_t run = runOf(at, end, static_cast<unsigned>(runColour_));
+            if (run > 0) {
+                extendRun(run);
+                at += run;
+                if (at == end) return;
+            }
+            runColour_ = -1;
+        }
+        auto prefix = static_cast<unsigned>(prefix_);
+        for (; at < end; ++at) {
+            const unsigned index = *at & mask_;
+            const std::size_t slot = (static_cast<std::size_t>(prefix) << bits_) | index;
             if (const unsigned extended = child_[slot]; extended != 0) {
                 prefix = extended;
                 continue;
             }
-            codes.put(prefix, size);
-            child_[slot] = static_cast<std::uint16_t>(next);
-            slotOf_[next] = static_cast<std::uint32_t>(slot);
-            added();
-            if (next == kCodeLimit) {
-                codes.put(clear, size);
-                reset();
-            }
+            emit(prefix, index, slot);
             prefix = index;
+            runColour_ = static_cast<int>(index);
+            runLength_ = 1;
+            ++at;
+            break;
         }
-        codes.put(prefix, size);
+        prefix_ = static_cast<int>(prefix);
+    }
+}
+
+void LzwCoder::end() {
+    if (prefix_ >= 0) {
+        put(static_cast<unsigned>(prefix_));
         // The decoder adds a code for this last one too before it reads
         // the end code, whose size follows from that.
-        if (next + 1 > (1u << size) && size < 12) ++size;
+        if (next_ + 1 > (1u << size_) && size_ < 12) ++size_;
     }
-    codes.put(end, size);
-    codes.finish();
+    put(clear_ + 1);
+    if (pendingCount_ > 0) block_[filled_++] = static_cast<char>(pending_ & 0xFF);
+    flushBlock();
+    appendByte(*out_, 0);
     reset();
+    out_ = nullptr;
+}
+
+void LzwCoder::append(std::string& out, const std::uint8_t* indices, std::size_t count,
+                      int tableBits) {
+    begin(out, tableBits);
+    add(indices, count);
+    end();
 }
 
 }  // namespace kaleidra::gif

@@ -30,14 +30,28 @@ void appendTrailer(std::string& out);
 int tableBits(std::size_t tableSize);
 
 // LZW as GIF uses it: the minimum code size, the data in sub-blocks of at
-// most 255 bytes, the terminator. The coder keeps its table between calls,
-// so that coding many images allocates once.
+// most 255 bytes, the terminator. An image is coded in one call or a stretch
+// at a time (begin, add..., end). The coder keeps its tables between images,
+// so that coding many allocates once.
 class LzwCoder {
 public:
     void append(std::string& out, const std::uint8_t* indices, std::size_t count, int tableBits);
 
+    void begin(std::string& out, int tableBits);
+    void add(const std::uint8_t* indices, std::size_t count);
+    void end();
+
 private:
     static constexpr unsigned kCodeLimit = 4096;  // 12-bit codes
+    static constexpr int kBlockSize = 255;
+
+    void put(unsigned code);
+    void flushBlock();
+    // Puts out `prefix` and adds the string it codes extended by `index`.
+    void emit(unsigned prefix, unsigned index, std::size_t slot);
+    void reset();
+    // Takes `run` more pixels of the colour the current string is a run of.
+    void extendRun(std::size_t run);
 
     // child_[(code << bits) | index]: the code of that string extended by
     // that index, 0 for none (no string's code is 0: codes below the clear
@@ -45,6 +59,26 @@ private:
     std::vector<std::uint16_t> child_;
     // Where each code's entry is in child_, to clear only what was used.
     std::array<std::uint32_t, kCodeLimit> slotOf_{};
+    // runCodes_[c][k - 1]: the code of k pixels of colour c; the table holds
+    // every such run up to the longest, so a run is taken a code at a time
+    // rather than a pixel at a time, which is most of a screen of text.
+    std::array<std::vector<std::uint16_t>, 256> runCodes_;
+
+    std::string* out_ = nullptr;
+    int bits_ = 0;
+    unsigned clear_ = 0;
+    unsigned mask_ = 0;
+    int size_ = 0;
+    unsigned next_ = 0;
+    int prefix_ = -1;  // the string so far, -1 before the first pixel
+    // When >= 0, the string so far is runLength_ pixels of this colour.
+    int runColour_ = -1;
+    std::size_t runLength_ = 0;
+
+    std::uint64_t pending_ = 0;  // bits not yet in whole bytes, least significant first
+    int pendingCount_ = 0;
+    char block_[kBlockSize];
+    int filled_ = 0;
 };
 
 }  // namespace kaleidra::gif

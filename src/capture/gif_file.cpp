@@ -16,13 +16,19 @@ Status checkGifCanvas(int width, int height, const std::vector<Rgb>& globalColou
     return done();
 }
 
-Status checkGifImage(const GifImage& image) {
+Status checkGifImageShape(const GifImage& image) {
     if ((!image.colours.empty() && !isGifTableSize(image.colours.size())) || image.width <= 0 ||
-        image.height <= 0 ||
-        image.indices.size() != static_cast<std::size_t>(image.width) * image.height) {
+        image.height <= 0) {
         return Error{"malformed GIF image"};
     }
     return done();
+}
+
+Status checkGifImage(const GifImage& image) {
+    if (image.indices.size() != static_cast<std::size_t>(image.width) * image.height) {
+        return Error{"malformed GIF image"};
+    }
+    return checkGifImageShape(image);
 }
 
 }  // namespace kaleidra

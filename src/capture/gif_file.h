@@ -4,6 +4,7 @@
 // frame's delay can be set once the next frame is known.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     // The image's descriptor, colour table and compressed pixels; nothing is
     // added to the file.
     Result<std::string> compress(const GifImage& image);
+    // The same for an image given a row at a time: `shape` without indices,
+    // `row(y)` the width indices of row y, asked for in order.
+    using Rows = std::function<const std::uint8_t*(int y)>;
+    Result<std::string> compress(const GifImage& shape, const Rows& row);
 
     // Adds a compressed image, drawn over what is there and shown for
     // `delayCs` hundredths of a second; `transparentIndex` (or -1) shows
@@ -63,5 +68,7 @@ private:
 bool isGifTableSize(std::size_t size);
 Status checkGifCanvas(int width, int height, const std::vector<Rgb>& globalColours);
 Status checkGifImage(const GifImage& image);
+// The same of an image's place and table, whatever its indices.
+Status checkGifImageShape(const GifImage& image);
 
 }  // namespace kaleidra

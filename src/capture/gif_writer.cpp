@@ -39,6 +39,21 @@ Result<std::string> GifWriter::compress(const GifImage& image) {
     return compressed;
 }
 
+Result<std::string> GifWriter::compress(const GifImage& shape, const Rows& row) {
+    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
+    if (Status valid = checkGifImageShape(shape); !valid) return valid.error();
+    std::string compressed;
+    gif::appendImageDescriptor(compressed, shape.left, shape.top, shape.width, shape.height,
+                               shape.colours);
+    const int bits =
+        shape.colours.empty() ? coder_->globalBits : gif::tableBits(shape.colours.size());
+    coder_->lzw.begin(compressed, bits);
+    for (int y = 0; y < shape.height; ++y)
+        coder_->lzw.add(row(y), static_cast<std::size_t>(shape.width));
+    coder_->lzw.end();
+    return compressed;
+}
+
 Status GifWriter::addFrame(const std::string& compressed, int delayCs, int transparentIndex) {
     if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
     gif::appendFrameControl(coder_->bytes, delayCs, transparentIndex);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +263,95 @@ TEST_F(GifEncodingTest, NoiseOfEveryLengthReadsBack) {
                 ASSERT_EQ(played.frames[i].picture.pixels[x], pixelWord(colours[rows[i][x]]))
                     << "length " << rows[i].size() << ", at " << x;
             }
+        }
+    }
+}
+
+// Greedy LZW a pixel at a time, as plainly as it can be written: the coder,
+// which takes runs a code at a time and images a stretch at a time, must
+// write exactly these bytes.
+std::string plainLzw(const std::vector<std::uint8_t>& indices, int tableBits) {
+    const int bits = std::max(2, tableBits);
+    const unsigned clear = 1u << bits;
+    std::map<std::pair<unsigned, unsigned>, unsigned> table;
+    unsigned next = clear + 2;
+    int size = bits + 1;
+    std::string out(1, static_cast<char>(bits)), data;
+    std::uint64_t pending = 0;
+    int count = 0;
+    const auto put = [&](unsigned code) {
+        pending |= std::uint64_t{code} << count;
+        for (count += size; count >= 8; count -= 8, pending >>= 8)
+            data += static_cast<char>(pending & 0xFF);
+    };
+    put(clear);
+    long prefix = -1;
+    for (const std::uint8_t index : indices) {
+        if (prefix < 0) {
+            prefix = index;
+        } else if (const auto found = table.find({prefix, index}); found != table.end()) {
+            prefix = found->second;
+        } else {
+            put(static_cast<unsigned>(prefix));
+            table[{prefix, index}] = next++;
+            if (next > (1u << size) && size < 12) ++size;
+            if (next == 4096) {
+                put(clear);
+                table.clear();
+
+                next = clear + 2;
+                size = bits + 1;
+            }
+            prefix = index;
+        }
+    }
+    if (prefix >= 0) {
+        put(static_cast<unsigned>(prefix));
+        if (next + 1 > (1u << size) && size < 12) ++size;
+    }
+    put(clear + 1);
+    if (count > 0) data += static_cast<char>(pending & 0xFF);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        out += static_cast<char>(block.size());
+        out += block;
+    }
+    return out + '\0';
+}
+
+// Runs of random colours and lengths fill the table many times over, with
+// runs that outgrow every run code and end across a clear; given whole or
+// in stretches of any length, the bytes are those of the plain coder.
+TEST_F(GifEncodingTest, RunsAndStretchesCodeAsPixelByPixel) {
+    struct Case {
+        const char* name;
+        int bits;
+        int longestRun;
+        std::size_t pixels;
+    };
+    const Case cases[] = {{"two colours, short runs", 1, 9, 300000},
+                          {"text colours, screen-wide runs", 4, 800, 1500000},
+                          {"full table, long runs", 8, 5000, 1000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(static_cast<unsigned>(c.bits));
+        std::vector<std::uint8_t> indices;
+        while (indices.size() < c.pixels) {
+            const auto colour = static_cast<std::uint8_t>(random() & ((1u << c.bits) - 1));
+            // Mostly one colour, as a screen's background is.
+            const std::uint8_t shown = random() % 3 == 0 ? colour : 0;
+            const unsigned longest = random() % 2 == 0 ? 4 : c.longestRun;
+            indices.insert(indices.end(), 1 + random() % longest, shown);
+        }
+        const std::string expected = plainLzw(indices, c.bits);
+        for (const std::size_t stretch : {indices.size(), std::size_t{1}, std::size_t{7},
+                                          std::size_t{720}, std::size_t{4099}}) {
+            std::string coded;
+            coder_.begin(coded, c.bits);
+            for (std::size_t at = 0; at < indices.size(); at += stretch)
+                coder_.add(indices.data() + at, std::min(stretch, indices.size() - at));
+            coder_.end();
+            EXPECT_TRUE(coded == expected) << "in stretches of " << stretch;
         }
     }
 }
