@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "capture/text_indices.h"
 #include "render/frame_image.h"
 
 namespace kaleidra {
@@ -75,53 +76,191 @@ std::vector<Rgb> gifGlobalColours(const Frame& first) {
 GifDeltaCoder::GifDeltaCoder(int canvasWidth, int canvasHeight, std::vector<Rgb> globalColours)
     : canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), global_(std::move(globalColours)) {}
 
-void GifDeltaCoder::takePicture(const Frame& frame, bool blinkLit) {
-    Picture& p = picture_;
-    p.palette = frame.palette;
-    const PixelSize size = renderedSize(frame);
-    p.width = size.width;
-    p.height = size.height;
-    const std::size_t count = static_cast<std::size_t>(p.width) * p.height;
-    p.words.resize(count);
-    const PixelRows rows{p.words.data(), p.width, p.height, p.width};
-    if (!frame.isText) {
-        p.indices.assign(frame.pixels, frame.pixels + count);
-        renderFrame(frame, rows);
-        return;
+namespace {
+
+std::uint32_t colourKey(const Rgb& c) {
+    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+// Each of the first `used` indices to the first index of its colour.
+bool canonicalise(const std::array<Rgb, 256>& palette, int used,
+                  std::array<std::uint8_t, 256>& canonical) {
+    std::array<std::uint32_t, 256> keys;
+    for (int i = 0; i < used; ++i) keys[i] = colourKey(palette[i]) << 8 | static_cast<unsigned>(i);
+    std::sort(keys.begin(), keys.begin() + used);
+    bool identity = true;
+    std::uint8_t first = 0;
+    for (int k = 0; k < used; ++k) {
+        const auto index = static_cast<std::uint8_t>(keys[k] & 0xFF);
+        if (k == 0 || keys[k] >> 8 != keys[k - 1] >> 8) first = index;
+        canonical[index] = first;
+        identity = identity && first == index;
     }
-    // Text is drawn by the one text renderer, in stand-in colours whose red
-    // is the index they stand for, so the picture reads back as indices.
-    Frame standIn = frame;
-    for (int i = 0; i < 256; ++i) standIn.palette[i] = {static_cast<std::uint8_t>(i), 0, 0};
-    renderFrame(standIn, rows, blinkLit, blinkLit);
-    std::array<std::uint32_t, 256> words;
-    for (int i = 0; i < 256; ++i) words[i] = pixelWord(frame.palette[i]);
-    p.indices.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto index = static_cast<std::uint8_t>(p.words[i] >> 16);
-        p.indices[i] = index;
-        p.words[i] = words[index];
+    for (int i = used; i < 256; ++i) canonical[i] = static_cast<std::uint8_t>(i);
+    return identity;
+}
+
+// How many bytes from `a` and `b` on are equal, eight at a time.
+int equalPrefix(const std::uint8_t* a, const std::uint8_t* b, int count) {
+    int at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        if (x != y) break;
+    }
+    while (at < count && a[at] == b[at]) ++at;
+    return at;
+}
+
+}  // namespace
+
+const std::uint8_t* GifDeltaCoder::Screen::row(int y, std::uint8_t* scratch) const {
+    if (!isText) {
+        const std::uint8_t* indices = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (canonicalIsIdentity) return indices;
+        for (int x = 0; x < width; ++x) scratch[x] = canonical[indices[x]];
+        return scratch;
+    }
+    // Passes go down the screen, so a text row drawn whole serves 16 lines.
+    const std::size_t pitch = static_cast<std::size_t>(width);
+    if (const int textRow = y / kTextCellHeight; textRow != drawnTextRow) {
+        std::array<std::uint8_t, 16> indexOf;
+        std::copy_n(canonical.begin(), indexOf.size(), indexOf.begin());
+        const TextLines text{cells.data(), textColumns, lit, cursorShown, cursorRow, cursorColumn};
+        drawnRow.resize(pitch * kTextCellHeight);
+        drawTextRow(text, textRow, indexOf, drawnRow.data(), pitch);
+        drawnTextRow = textRow;
+    }
+    return drawnRow.data() + pitch * (y % kTextCellHeight);
+}
+
+bool GifDeltaCoder::Screen::sameTextRow(const Screen& other, int textRow) const {
+    const auto cursorIn = [textRow](const Screen& s) {
+        return s.cursorShown && s.cursorRow == textRow;
+    };
+    if (!isText || !other.isText || textColumns != other.textColumns || lit != other.lit ||
+        cursorIn(*this) || cursorIn(other)) {
+        return false;
+    }
+    const std::size_t from = static_cast<std::size_t>(textRow) * textColumns;
+    return std::equal(cells.begin() + from, cells.begin() + from + textColumns,
+                      other.cells.begin() + from);
+}
+
+void GifDeltaCoder::takeScreen(const Frame& frame, bool blinkLit) {
+    Screen& s = current_;
+    const PixelSize size = renderedSize(frame);
+    s.isText = frame.isText;
+    s.width = size.width;
+    s.height = size.height;
+    s.palette = frame.palette;
+    // Text shows the 16 text colours only.
+    s.canonicalIsIdentity = canonicalise(s.palette, frame.isText ? 16 : 256, s.canonical);
+    if (frame.isText) {
+        s.cells.assign(frame.cells, frame.cells + frame.textRows * frame.textColumns);
+        s.textColumns = frame.textColumns;
+        s.lit = blinkLit;
+        // The cursor flashes with the blink phase.
+        s.cursorShown = blinkLit && frame.cursorVisible;
+        s.cursorRow = frame.cursorRow;
+        s.cursorColumn = frame.cursorColumn;
+        s.drawnTextRow = -1;
+        s.pixels.clear();
+    } else {
+        s.pixels.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(s.width) * s.height);
+        s.cells.clear();
+    }
+    const std::size_t widest =
+        static_cast<std::size_t>(std::max({s.width, shown_.width, canvasWidth_}));
+    for (std::vector<std::uint8_t>* buffer : {&nowRow_, &beforeRow_, &nativeRow_, &canvasRow_}) {
+        if (buffer->size() < widest) buffer->resize(widest);
     }
 }
 
-GifDeltaCoder::Rectangle GifDeltaCoder::changedRectangle() const {
-    const Picture& p = picture_;
-    if (p.width != shownWidth_ || p.height != shownHeight_) return {0, 0, p.width, p.height};
-    Rectangle changed{p.width, p.height, 0, 0};
-    for (int y = 0; y < p.height; ++y) {
-        const std::uint32_t* now = p.words.data() + static_cast<std::size_t>(y) * p.width;
-        const std::uint32_t* before = shown_->data() + static_cast<std::size_t>(y) * p.width;
-        if (std::memcmp(now, before, sizeof *now * p.width) == 0) continue;
-        int left = 0;
-        while (now[left] == before[left]) ++left;
-        int right = p.width;
-        while (now[right - 1] == before[right - 1]) --right;
+void GifDeltaCoder::compare() {
+    const Screen& now = current_;
+    const Screen& before = shown_;
+    const int width = now.width;
+    sameSize_ = anyShown_ && width == before.width && now.height == before.height;
+    changedIndices_.fill(false);
+    rectangleIndicesKnown_ = false;
+    if (!sameSize_) {
+        changed_ = {0, 0, width, now.height};
+        rowChanged_.assign(static_cast<std::size_t>(now.height), true);
+        anyUnchanged_ = false;
+        return;
+    }
+    rowChanged_.assign(static_cast<std::size_t>(now.height), false);
+    samePalette_ = now.palette == before.palette;
+    if (!samePalette_) {
+        // Each colour the shown screen has, as the current screen's index.
+        std::array<std::uint32_t, 256> keys;
+        for (int i = 0; i < 256; ++i) keys[i] = colourKey(now.palette[i]) << 8 | now.canonical[i];
+        std::sort(keys.begin(), keys.end());
+        for (int i = 0; i < 256; ++i) {
+            const std::uint32_t key = colourKey(before.palette[i]);
+            const auto found = std::lower_bound(keys.begin(), keys.end(), key << 8);
+            shownAsCurrent_[i] =
+                found != keys.end() && *found >> 8 == key ? (*found & 0xFF) : std::uint16_t{256};
+        }
+    }
+    Rectangle changed{width, now.height, 0, 0};
+    long changedCount = 0;
+    for (int y = 0; y < now.height; ++y) {
+        if (samePalette_ && y % kTextCellHeight == 0 && now.isText &&
+            now.sameTextRow(before, y / kTextCellHeight)) {
+            y += kTextCellHeight - 1;
+            continue;
+        }
+        const std::uint8_t* a = now.row(y, nowRow_.data());
+        const std::uint8_t* b = before.row(y, beforeRow_.data());
+        int left = width;
+        int right = 0;
+        long count = 0;
+        if (samePalette_) {
+            left = equalPrefix(a, b, width);
+            if (left == width) continue;
+            right = width;
+            while (a[right - 1] == b[right - 1]) --right;
+            for (int x = left; x < right;) {
+                // Eight at a time: most of a changed row is as before.
+                const int stretch = std::min(8, right - x);
+                std::uint64_t eightA = 0, eightB = 0;
+                std::memcpy(&eightA, a + x, static_cast<std::size_t>(stretch));
+                std::memcpy(&eightB, b + x, static_cast<std::size_t>(stretch));
+                if (eightA != eightB) {
+                    for (int k = x; k < x + stretch; ++k) {
+                        if (a[k] != b[k]) {
+                            changedIndices_[a[k]] = true;
+                            ++count;
+                        }
+                    }
+                }
+                x += stretch;
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                if (shownAsCurrent_[b[x]] != a[x]) {
+                    changedIndices_[a[x]] = true;
+                    ++count;
+                    left = std::min(left, x);
+                    right = x + 1;
+                }
+            }
+            if (count == 0) continue;
+        }
+        rowChanged_[y] = true;
+        changedCount += count;
         changed.left = std::min(changed.left, left);
         changed.right = std::max(changed.right, right);
         changed.top = std::min(changed.top, y);
         changed.bottom = y + 1;
     }
-    return changed;
+    changed_ = changed;
+    anyUnchanged_ =
+        !changed.empty() &&
+        long{changed.right - changed.left} * (changed.bottom - changed.top) > changedCount;
 }
 
 void GifDeltaCoder::mapToCanvas(int width, int height) {
@@ -136,40 +275,41 @@ void GifDeltaCoder::mapToCanvas(int width, int height) {
         sourceRow_[y] = static_cast<int>(long{y} * height / canvasHeight_);
 }
 
-long GifDeltaCoder::unchangedIn(const Rectangle& changed) const {
-    const Picture& p = picture_;
-    if (p.width != shownWidth_ || p.height != shownHeight_) return 0;
-    long unchanged = 0;
-    for (int y = changed.top; y < changed.bottom; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * p.width;
-        for (int x = changed.left; x < changed.right; ++x) {
-            unchanged += p.words[row + x] == (*shown_)[row + x];
+const std::array<bool, 256>& GifDeltaCoder::rectangleIndices() {
+    if (rectangleIndicesKnown_) return rectangleIndices_;
+    rectangleIndicesKnown_ = true;
+    rectangleIndices_.fill(false);
+    const int left = changed_.left;
+    const int width = changed_.right - left;
+    for (int y = changed_.top; y < changed_.bottom; ++y) {
+        const std::uint8_t* row = current_.row(y, nowRow_.data()) + left;
+        // Eight of the last index seen go by in one step: most rows are runs.
+        rectangleIndices_[row[0]] = true;
+        int x = 1;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, row + x, sizeof eight);
+            if (eight == 0x0101010101010101ull * row[x - 1]) continue;
+            for (int k = 0; k < 8; ++k) rectangleIndices_[row[x + k]] = true;
         }
+        for (; x < width; ++x) rectangleIndices_[row[x]] = true;
     }
-    return unchanged;
+    return rectangleIndices_;
 }
 
-const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way way) {
-    const Picture& p = picture_;
-    const bool transparent = way.transparent && p.width == shownWidth_ && p.height == shownHeight_;
+const GifDeltaCoder::Stored& GifDeltaCoder::image(Way way) {
+    const Screen& now = current_;
     Stored& stored = stored_;
+    stored.transparent = way.transparent && sameSize_;
     stored.transparentIndex = -1;
     stored.possible = true;
-    const auto looksAsBefore = [&](std::size_t at) {
-        return transparent && p.words[at] == (*shown_)[at];
-    };
+    canvasRowMade_ = -1;
 
     // The indices whose colours the image stores, then an entry for each.
-    std::array<bool, 256> needed{};
-    for (int y = changed.top; y < changed.bottom; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * p.width;
-        for (int x = changed.left; x < changed.right; ++x) {
-            if (!looksAsBefore(row + x)) needed[p.indices[row + x]] = true;
-        }
-    }
-    EntryTable table(p.palette, way.global ? &global_ : nullptr);
-    std::array<std::uint8_t, 256> entryOf{};
+    const std::array<bool, 256>& needed = stored.transparent ? changedIndices_ : rectangleIndices();
+    EntryTable table(now.palette, way.global ? &global_ : nullptr);
     std::array<bool, 256> used{};
+    stored.entriesAreIndices = true;
     for (int index = 0; index < 256; ++index) {
         if (!needed[index]) continue;
         const int e = table.entry(static_cast<std::uint8_t>(index));
@@ -177,10 +317,11 @@ const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way 
             stored.possible = false;
             return stored;
         }
-        entryOf[index] = static_cast<std::uint8_t>(e);
+        stored.entryOf[index] = static_cast<std::uint8_t>(e);
+        stored.entriesAreIndices = stored.entriesAreIndices && e == index;
         used[e] = true;
     }
-    if (transparent) {
+    if (stored.transparent) {
         if (way.global) {
             // Any entry of the global table that no pixel here uses.
             const auto unused = std::find(used.begin(), used.begin() + global_.size(), false);
@@ -193,58 +334,84 @@ const GifDeltaCoder::Stored& GifDeltaCoder::image(const Rectangle& changed, Way 
         }
         if (!stored.possible) return stored;
     }
-    const auto transparentEntry = static_cast<std::uint8_t>(std::max(stored.transparentIndex, 0));
 
-    GifImage& image = stored.image;
-    image.left = ceilDiv(long{changed.left} * canvasWidth_, p.width);
-    image.top = ceilDiv(long{changed.top} * canvasHeight_, p.height);
-    image.width = ceilDiv(long{changed.right} * canvasWidth_, p.width) - image.left;
-    image.height = ceilDiv(long{changed.bottom} * canvasHeight_, p.height) - image.top;
-    image.colours = table.padded(transparent ? 1 : 0);
-    image.indices.resize(static_cast<std::size_t>(image.width) * image.height);
-    // Each native row once into entries, then out to the canvas columns;
-    // canvas rows of the same native row are copies.
-    const int rectangleWidth = changed.right - changed.left;
-    nativeRow_.resize(static_cast<std::size_t>(rectangleWidth));
-    const int* column = sourceColumn_.data() + image.left;
-    std::uint8_t* out = image.indices.data();
-    int rowMade = -1;
-    for (int y = image.top; y < image.top + image.height; ++y, out += image.width) {
-        if (sourceRow_[y] == rowMade) {
-            std::memcpy(out, out - image.width, static_cast<std::size_t>(image.width));
-            continue;
-        }
-        rowMade = sourceRow_[y];
-        const std::size_t row = static_cast<std::size_t>(rowMade) * p.width + changed.left;
-        const std::uint8_t* indices = p.indices.data() + row;
-        if (!transparent) {
-            for (int x = 0; x < rectangleWidth; ++x) nativeRow_[x] = entryOf[indices[x]];
+    GifImage& shape = stored.shape;
+    shape.left = ceilDiv(long{changed_.left} * canvasWidth_, now.width);
+    shape.top = ceilDiv(long{changed_.top} * canvasHeight_, now.height);
+    shape.width = ceilDiv(long{changed_.right} * canvasWidth_, now.width) - shape.left;
+    shape.height = ceilDiv(long{changed_.bottom} * canvasHeight_, now.height) - shape.top;
+    shape.colours = table.padded(stored.transparent ? 1 : 0);
+    return stored;
+}
+
+void GifDeltaCoder::makeNativeRow(int nativeY) {
+    const Stored& stored = stored_;
+    const int left = changed_.left;
+    const int width = changed_.right - left;
+    std::uint8_t* out = nativeRow_.data();
+    const auto transparentEntry = static_cast<std::uint8_t>(std::max(stored.transparentIndex, 0));
+    if (stored.transparent && !rowChanged_[nativeY]) {
+        std::memset(out, transparentEntry, static_cast<std::size_t>(width));
+        return;
+    }
+    const std::uint8_t* now = current_.row(nativeY, nowRow_.data()) + left;
+    const std::array<std::uint8_t, 256>& entryOf = stored.entryOf;
+    if (!stored.transparent) {
+        if (stored.entriesAreIndices) {
+            std::memcpy(out, now, static_cast<std::size_t>(width));
         } else {
-            // A pixel that looks as before goes on the run before it when
-            // that run is of its colour, and is transparent otherwise: runs
-            // are what the compression is good at.
-            const std::uint32_t* now = p.words.data() + row;
-            const std::uint32_t* before = shown_->data() + row;
-            bool previousColoured = false;
-            for (int x = 0; x < rectangleWidth; ++x) {
-                if (now[x] != before[x]) {
-                    nativeRow_[x] = entryOf[indices[x]];
-                    previousColoured = true;
-                } else if (previousColoured && now[x] == now[x - 1]) {
-                    nativeRow_[x] = nativeRow_[x - 1];
-                } else {
-                    nativeRow_[x] = transparentEntry;
-                    previousColoured = false;
-                }
+            for (int x = 0; x < width; ++x) out[x] = entryOf[now[x]];
+        }
+        return;
+    }
+    // A pixel that looks as before goes on the run before it when that run
+    // is of its colour, and is transparent otherwise: runs are what the
+    // compression is good at.
+    const std::uint8_t* before = shown_.row(nativeY, beforeRow_.data()) + left;
+    bool previousColoured = false;
+    const auto one = [&](int x) {
+        const bool same = samePalette_ ? now[x] == before[x] : shownAsCurrent_[before[x]] == now[x];
+        if (!same) {
+            out[x] = entryOf[now[x]];
+            previousColoured = true;
+        } else if (previousColoured && now[x] == now[x - 1]) {
+            out[x] = out[x - 1];
+        } else {
+            out[x] = transparentEntry;
+            previousColoured = false;
+        }
+    };
+    int x = 0;
+    if (samePalette_) {
+        for (; x + 8 <= width; x += 8) {
+            // Eight that look as before: all transparent, or all on the run.
+            std::uint64_t a, b;
+            std::memcpy(&a, now + x, sizeof a);
+            std::memcpy(&b, before + x, sizeof b);
+            if (a == b && (!previousColoured || a == 0x0101010101010101ull * now[x - 1])) {
+                std::memset(out + x, previousColoured ? out[x - 1] : transparentEntry, 8);
+            } else {
+                for (int k = x; k < x + 8; ++k) one(k);
             }
         }
-        if (image.width == rectangleWidth) {
-            std::memcpy(out, nativeRow_.data(), static_cast<std::size_t>(image.width));
-        } else {
-            for (int x = 0; x < image.width; ++x) out[x] = nativeRow_[column[x] - changed.left];
+    }
+    for (; x < width; ++x) one(x);
+}
+
+const std::uint8_t* GifDeltaCoder::canvasRow(int y) {
+    const GifImage& shape = stored_.shape;
+    const int rectangleWidth = changed_.right - changed_.left;
+    // Canvas rows of the same native row are the same.
+    if (const int source = sourceRow_[y]; source != canvasRowMade_) {
+        canvasRowMade_ = source;
+        makeNativeRow(source);
+        if (shape.width != rectangleWidth) {
+            const int* column = sourceColumn_.data() + shape.left;
+            for (int x = 0; x < shape.width; ++x)
+                canvasRow_[x] = nativeRow_[column[x] - changed_.left];
         }
     }
-    return stored;
+    return shape.width == rectangleWidth ? nativeRow_.data() : canvasRow_.data();
 }
 
 Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool blinkLit,
@@ -255,48 +422,46 @@ Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool bli
     if (frame.isText && key.version != 0 && before) {
         for (const Turn& turn : turns_) {
             if (turn.from == *before && turn.to == key) {
-                shown_ = &turn.words;
+                shown_ = turn.screen;
                 shownKey_ = key;
                 return std::optional<GifDelta>(turn.delta);
             }
         }
     }
-    takePicture(frame, blinkLit);
+    takeScreen(frame, blinkLit);
     Result<std::optional<GifDelta>> delta = compress(writer);
     if (!delta) return delta;
     shownKey_ = key.version != 0 ? std::optional<Key>(key) : std::nullopt;
     if (frame.isText && key.version != 0 && before && delta->has_value()) {
         if (turns_.size() == 2) turns_.erase(turns_.begin());
-        turns_.push_back({*before, key, **delta, *shown_});
+        turns_.push_back({*before, key, **delta, shown_});
     }
     return delta;
 }
 
 Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
-    const Picture& p = picture_;
-    const Rectangle changed = changedRectangle();
-    if (changed.empty()) return std::optional<GifDelta>();
-    mapToCanvas(p.width, p.height);
+    compare();
+    if (changed_.empty()) return std::optional<GifDelta>();
+    mapToCanvas(current_.width, current_.height);
 
     // Stored in the first way that can be, compressed once: the global
     // colours, transparent where any pixel looks as before (most images),
     // else a table of the image's own colours, which keeps the transparency
     // after a palette change; without it only when no index is free.
-    const bool anyUnchanged = unchangedIn(changed) > 0;
     std::optional<GifDelta> delta;
-    for (const Way way :
-         {Way{true, anyUnchanged}, Way{false, anyUnchanged}, Way{true, false}, Way{false, false}}) {
-        const Stored& stored = image(changed, way);
+    for (const Way way : {Way{true, anyUnchanged_}, Way{false, anyUnchanged_}, Way{true, false},
+                          Way{false, false}}) {
+        const Stored& stored = image(way);
         if (!stored.possible) continue;
-        Result<std::string> compressed = writer.compress(stored.image);
+        const int top = stored.shape.top;
+        Result<std::string> compressed =
+            writer.compress(stored.shape, [this, top](int y) { return canvasRow(top + y); });
         if (!compressed) return compressed.error();
         delta = GifDelta{std::move(*compressed), stored.transparentIndex};
         break;
     }
-    shownWords_.swap(picture_.words);
-    shown_ = &shownWords_;
-    shownWidth_ = p.width;
-    shownHeight_ = p.height;
+    std::swap(shown_, current_);
+    anyShown_ = true;
     return delta;
 }
 

@@ -38,22 +38,46 @@ public:
     Result<std::optional<GifDelta>> next(const Frame& frame, bool blinkLit, GifWriter& writer);
 
 private:
-    // The screen at its native size: a colour index and a colour word
-    // (0xAARRGGBB) for every pixel.
-    struct Picture {
+    // A screen at its native size, given a row of canonical colour indices
+    // at a time: each index stands for the first index of its colour, so two
+    // screens in one palette look the same where their indices are equal.
+    // Text is kept as its cells and drawn a scan line at a time, so a
+    // recording holds no picture of it.
+    struct Screen {
+        bool isText = true;
         int width = 0;
         int height = 0;
-        std::vector<std::uint8_t> indices;
         std::array<Rgb, 256> palette{};
-        std::vector<std::uint32_t> words;
+        std::array<std::uint8_t, 256> canonical{};
+        bool canonicalIsIdentity = true;
+        // Text: its cells, the blink phase and the cursor.
+        std::vector<TextCell> cells;
+        int textColumns = 0;
+        bool lit = true;
+        bool cursorShown = false;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        // Graphics: its indices as the display has them.
+        std::vector<std::uint8_t> pixels;
+        // The text row drawn last, whose lines row() gives.
+        mutable std::vector<std::uint8_t> drawnRow;
+        mutable int drawnTextRow = -1;
+
+        // Row y, in `scratch` (width bytes) or in the screen itself.
+        const std::uint8_t* row(int y, std::uint8_t* scratch) const;
+        // Whether text row `textRow` of the two is drawn the same.
+        bool sameTextRow(const Screen& other, int textRow) const;
     };
     struct Rectangle {
         int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
         bool empty() const { return right <= left || bottom <= top; }
     };
 
-    void takePicture(const Frame& frame, bool blinkLit);
-    Rectangle changedRectangle() const;
+    void takeScreen(const Frame& frame, bool blinkLit);
+    // Compares the screen with the one shown: the rectangle around the
+    // changes, which rows changed, the indices of the changed pixels and
+    // whether any pixel in the rectangle looks as before.
+    void compare();
     void mapToCanvas(int width, int height);
     // A way to store an image: in the global colours or its own, and with
     // or without transparency.
@@ -62,14 +86,20 @@ private:
         bool transparent;
     };
     struct Stored {
-        GifImage image;
+        GifImage shape;  // without indices: they are made a row at a time
         int transparentIndex = -1;
         bool possible = true;  // the colours fit, and an index is free for transparency
+        bool transparent = false;
+        std::array<std::uint8_t, 256> entryOf{};
+        bool entriesAreIndices = true;  // each index is its own entry
     };
-    // The canvas pixels the native rectangle covers, as an image stored
-    // that way; its buffers are reused from one image to the next.
-    const Stored& image(const Rectangle& changed, Way way);
-    long unchangedIn(const Rectangle& changed) const;
+    // The canvas pixels the changed rectangle covers, stored that way.
+    const Stored& image(Way way);
+    // The indices in the changed rectangle.
+    const std::array<bool, 256>& rectangleIndices();
+    // Canvas row y of the image, made from the native rows.
+    const std::uint8_t* canvasRow(int y);
+    void makeNativeRow(int nativeY);
     Result<std::optional<GifDelta>> compress(GifWriter& writer);
 
     // A screen by its display version and, for text, its blink phase: the
@@ -84,24 +114,35 @@ private:
     struct Turn {
         Key from, to;
         GifDelta delta;
-        std::vector<std::uint32_t> words;  // the picture it leaves
+        Screen screen;  // the screen it leaves
     };
 
     int canvasWidth_;
     int canvasHeight_;
     std::vector<Rgb> global_;
-    Picture picture_;
-    // What the animation shows after the last frame, at its native size.
-    int shownWidth_ = 0;
-    int shownHeight_ = 0;
-    std::vector<std::uint32_t> shownWords_;
-    // The words shown: shownWords_, or a kept turn's, which a turn that
-    // comes again shows without a copy.
-    const std::vector<std::uint32_t>* shown_ = &shownWords_;
+    Screen current_;
+    // What the animation shows after the last frame.
+    Screen shown_;
+    bool anyShown_ = false;
     std::optional<Key> shownKey_;
-    Stored stored_;
-    std::vector<std::uint8_t> nativeRow_;
     std::vector<Turn> turns_;  // the last two
+
+    // What compare() found.
+    bool sameSize_ = false;
+    bool samePalette_ = false;
+    // A canonical index of the shown screen as the current one's, 256 if
+    // the current palette lacks its colour.
+    std::array<std::uint16_t, 256> shownAsCurrent_{};
+    Rectangle changed_;
+    std::vector<bool> rowChanged_;
+    std::array<bool, 256> changedIndices_{};
+    bool anyUnchanged_ = false;
+    std::array<bool, 256> rectangleIndices_{};
+    bool rectangleIndicesKnown_ = false;
+
+    Stored stored_;
+    std::vector<std::uint8_t> nowRow_, beforeRow_, nativeRow_, canvasRow_;
+    int canvasRowMade_ = -1;
     // The native pixel under each canvas column and row.
     int mappedWidth_ = 0;
     int mappedHeight_ = 0;

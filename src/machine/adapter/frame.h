@@ -26,6 +26,11 @@ struct TextCell {
 constexpr int textForeground(std::uint8_t attribute) { return attribute & 0x0F; }
 constexpr int textBackground(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 constexpr bool textBlinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+// The line-drawing codes reach into a text cell's ninth dot column, so that
+// their lines join.
+constexpr bool textReachesNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+// The text cursor underlines the last two of a 16-line cell's scan lines.
+constexpr int kTextCursorFirstLine = 14;
 
 struct Frame {
     int mode = 0;
