@@ -10,8 +10,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build=$("$root/scripts/build.sh" release kaleidra kaleidra_gallery)
 KALEIDRA=$(realpath "${1:-$build/kaleidra}")
-command -v gifsicle >/dev/null || { echo "bench/record.sh needs gifsicle (apt-get install gifsicle)"; exit 1; }
-source "$root/tests/hosts/window/x_session.sh"
+if [ "${HEADLESS_ONLY:-0}" = 1 ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+else
+    command -v gifsicle >/dev/null || { echo "bench/record.sh needs gifsicle (apt-get install gifsicle)"; exit 1; }
+    source "$root/tests/hosts/window/x_session.sh"
+fi
 runs=${RUNS:-7}
 
 # The CPU seconds of one run: user + system of the process and its children.
@@ -44,6 +49,42 @@ effects=(
     "12 galaxy:{idle}12{Enter}{idle}00{Enter}y"
     "02 random bitmap:{idle}02{Enter}{idle}x{idle}00{Enter}y"
 )
+# The target's figure: headless at --speed max, ms of CPU per run, taking
+# turns, the median of each.
+headless_ratios() {
+    python3 - "$KALEIDRA" "$work" "${ROUNDS:-3}" "${RUNS_HEADLESS:-20}" "$@" <<'PY'
+import os, statistics, subprocess, sys
+binary, work, rounds, runs, effects = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]
+def cpu_ms(args):
+    with open(os.devnull, "wb") as null:
+        child = subprocess.Popen(args, stdout=null, stderr=null, cwd=work)
+        _, status, usage = os.wait4(child.pid, 0)
+    if status != 0: sys.exit("run failed: " + " ".join(args))
+    return 1000 * (usage.ru_utime + usage.ru_stime)
+print("| effect | " + " | ".join(f"round {r + 1}: without, with (ratio)" for r in range(rounds)) + " |")
+print("|---|" + "---|" * rounds)
+for effect in effects:
+    name, keys = effect.split(":", 1)
+    base = [binary, "--frontend", "headless", "--speed", "max", "--seed", "1",
+            "--clock", "10:00:00", "--linger", "30", "--keys", keys]
+    cells = []
+    for _ in range(rounds):
+        without, recorded = [], []
+        for _ in range(runs):
+            without.append(cpu_ms(base))
+            recorded.append(cpu_ms(base + ["--record", os.path.join(work, "r.gif")]))
+        a, b = statistics.median(without), statistics.median(recorded)
+        cells.append(f"{a:.2f}, {b:.2f} ({b / a:.2f})")
+    print(f"| {name} | " + " | ".join(cells) + " |")
+PY
+}
+if [ "${HEADLESS_ONLY:-0}" = 1 ]; then
+    echo "Headless at --speed max, ms of CPU per run, median of ${RUNS_HEADLESS:-20} each way per round:"
+    echo
+    headless_ratios "${effects[@]:0:3}"
+    exit 0
+fi
+
 echo "CPU seconds per run, median of $runs (without, with --record):"
 echo
 echo "| front end | speed | effect | without | with | cost | frames |"

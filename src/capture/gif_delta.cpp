@@ -223,22 +223,29 @@ void GifDeltaCoder::compare() {
             if (left == width) continue;
             right = width;
             while (a[right - 1] == b[right - 1]) --right;
-            for (int x = left; x < right;) {
-                // Eight at a time: most of a changed row is as before.
-                const int stretch = std::min(8, right - x);
-                std::uint64_t eightA = 0, eightB = 0;
-                std::memcpy(&eightA, a + x, static_cast<std::size_t>(stretch));
-                std::memcpy(&eightB, b + x, static_cast<std::size_t>(stretch));
-                if (eightA != eightB) {
-                    for (int k = x; k < x + stretch; ++k) {
-                        if (a[k] != b[k]) {
-                            changedIndices_[a[k]] = true;
-                            ++count;
-                        }
-                    }
+            const auto one = [&](int x) {
+                if (a[x] != b[x]) {
+                    changedIndices_[a[x]] = true;
+                    ++count;
                 }
-                x += stretch;
+            };
+            int x = left;
+            // Eight at a time: most of a changed row is as before.
+            for (; x + 8 <= right; x += 8) {
+                std::uint64_t eightA, eightB;
+                std::memcpy(&eightA, a + x, sizeof eightA);
+                std::memcpy(&eightB, b + x, sizeof eightB);
+                // Each byte that differs, lowest first.
+                for (std::uint64_t differing = eightA ^ eightB; differing != 0;) {
+                    const int byte = std::endian::native == std::endian::little
+                                         ? std::countr_zero(differing) / 8
+                                         : 7 - std::countl_zero(differing) / 8;
+                    changedIndices_[a[x + byte]] = true;
+                    ++count;
+                    differing &= ~(std::uint64_t{0xFF} << (8 * byte));
+                }
             }
+            for (; x < right; ++x) one(x);
         } else {
             for (int x = 0; x < width; ++x) {
                 if (shownAsCurrent_[b[x]] != a[x]) {
