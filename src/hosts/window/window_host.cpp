@@ -293,13 +293,11 @@ bool windowDisplayPresent() {
     }
     const bool wayland = named("WAYLAND_DISPLAY") &&
                          (named("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_DISPLAY")[0] == '/');
-    for (const char* driver : {wayland ? "wayland" : nullptr, named("DISPLAY") ? "x11" : nullptr}) {
-        if (driver != nullptr && SDL_VideoInit(driver) == 0) {
-            SDL_VideoQuit();
-            return true;
-        }
+    if (wayland && SDL_VideoInit("wayland") == 0) {
+        SDL_VideoQuit();
+        return true;
     }
-    return false;
+    return named("DISPLAY") && x11DisplayReachable();
 }
 
 }  // namespace kaleidra

@@ -106,6 +106,13 @@ bool glOnlyInSoftware(SDL_Window* window) {
     return true;
 }
 
+bool x11DisplayReachable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 bool coverDesktop(SDL_Window* window, bool cover) {
     const X11Window x11 = x11Of(window);
     if (x11.display == nullptr) return false;

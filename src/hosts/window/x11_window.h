@@ -26,6 +26,11 @@ bool windowManagerDoesFullscreen(SDL_Window* window);
 // where that cannot be told without making a context (not on X11).
 bool glOnlyInSoftware(SDL_Window* window);
 
+// Whether an X server answers at $DISPLAY. SDL's own start of its X11
+// video would tell too, at the price of parsing the locale's Compose file,
+// which the window's start then does again.
+bool x11DisplayReachable();
+
 // Puts the window over the whole display, out of the window manager's hands,
 // or back where it was; false where that cannot be done.
 bool coverDesktop(SDL_Window* window, bool cover);
