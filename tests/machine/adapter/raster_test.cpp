@@ -39,6 +39,68 @@ TEST(RasterSegment, EndPointsIncludedAndSinglePoint) {
     EXPECT_EQ(canvas.at(9, 0), 2);
 }
 
+// Every octant, every length up to a few blocks of the walk's lanes, slopes
+// from flat to diagonal, starting inside, on an edge and off the canvas.
+TEST(RasterSegment, EveryOctantLengthAndSlopeMatchesTheReference) {
+    struct Start {
+        int x, y;
+    };
+    constexpr Start kStarts[] = {{30, 20}, {0, 0}, {59, 39}, {-7, 18}, {25, -9}, {66, 44}};
+    for (const Start start : kStarts) {
+        for (int length = 0; length <= 40; ++length) {
+            for (const int rise : {0, 1, length / 3, length / 2, length - 1, length}) {
+                if (rise < 0) continue;
+                for (int octant = 0; octant < 8; ++octant) {
+                    const int major = octant & 1 ? -length : length;
+                    const int minor = octant & 2 ? -rise : rise;
+                    const bool steep = octant & 4;
+                    const int x2 = start.x + (steep ? minor : major);
+                    const int y2 = start.y + (steep ? major : minor);
+                    Canvas fast(60, 40), reference(60, 40);
+                    const long written = rasterSegment(fast.surface(), start.x, start.y, x2, y2, 3);
+                    const long expected = referenceSegment(reference, start.x, start.y, x2, y2, 3);
+                    ASSERT_EQ(fast.pixels, reference.pixels)
+                        << start.x << "," << start.y << " - " << x2 << "," << y2;
+                    ASSERT_EQ(written, expected);
+                }
+            }
+        }
+    }
+}
+
+// Ends far beyond the 16-bit range: the walk starts a billion steps in and
+// its terms no longer fit 32 bits. Each column (row, when steep) holds the
+// reference's pixel.
+TEST(RasterSegment, SegmentsOfABillionStepsClipToTheReferencePixels) {
+    struct Case {
+        long long x1, y1, x2, y2;
+    };
+    constexpr Case kCases[] = {{-1'000'000'000, -700'000'000, 1'000'000'000, 700'000'000},
+                               {1'000'000'000, 5, -1'000'000'000, 40},
+                               {30, 1'000'000'000, 10, -1'000'000'000}};
+    for (const Case& c : kCases) {
+        Canvas fast(64, 48);
+        const long written =
+            rasterSegment(fast.surface(), static_cast<int>(c.x1), static_cast<int>(c.y1),
+                          static_cast<int>(c.x2), static_cast<int>(c.y2), 5);
+        const bool steep = std::llabs(c.y2 - c.y1) > std::llabs(c.x2 - c.x1);
+        const long long major1 = steep ? c.y1 : c.x1, major2 = steep ? c.y2 : c.x2;
+        const long long minor1 = steep ? c.x1 : c.y1, minor2 = steep ? c.x2 : c.y2;
+        const long long length = std::llabs(major2 - major1), rise = std::llabs(minor2 - minor1);
+        const int majorSign = major2 >= major1 ? 1 : -1, minorSign = minor2 >= minor1 ? 1 : -1;
+        Canvas reference(64, 48);
+        long expected = 0;
+        for (int m = 0; m < (steep ? 48 : 64); ++m) {
+            const long long i = majorSign * (m - major1);
+            const long long n = minor1 + minorSign * ((2 * i * rise + length) / (2 * length));
+            expected += steep ? reference.put(n, m, 5) : reference.put(m, n, 5);
+        }
+        ASSERT_GT(expected, 0) << "the case should cross the canvas";
+        EXPECT_EQ(fast.pixels, reference.pixels) << c.x1 << "," << c.y1;
+        EXPECT_EQ(written, expected);
+    }
+}
+
 TEST(RasterFilledBox, FillsExactlyTheSpannedPixelsInAnyCornerOrder) {
     Canvas canvas(20, 10);
     EXPECT_EQ(rasterFilledBox(canvas.surface(), 9, 7, 5, 3, 4), 25);
