@@ -14,10 +14,29 @@ namespace kaleidra {
 
 namespace {
 
-int pixelCoordinate(double value) {
-    const double rounded = nearestEven(value);
-    if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0) failOverflow();
-    return static_cast<int>(rounded);
+// Kept out of the drawing calls, which then need no frame for the throw.
+[[noreturn, gnu::cold, gnu::noinline]] void overflow() { failOverflow(); }
+[[noreturn, gnu::cold, gnu::noinline]] void illegalCall() { failIllegalFunctionCall(); }
+
+// Nearest, ties to even, as nearestEven, in two additions instead of a call:
+// exact below 2^51 in magnitude; larger values stay at least that large.
+inline double roundEven(double value) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return (value + kShift) - kShift;
+}
+
+// What rounds into -32768 .. 32767; NaN and infinities fail too.
+inline int pixelCoordinate(double value) {
+    if (!(value >= -32768.5 && value < 32767.5)) [[unlikely]]
+        overflow();
+    return static_cast<int>(roundEven(value));
+}
+
+// integerArgument, inline.
+inline int wholeArgument(double value) {
+    if (!(std::fabs(value) < 32767.5)) [[unlikely]]
+        overflow();
+    return static_cast<int>(roundEven(value));
 }
 
 }  // namespace
@@ -126,16 +145,22 @@ void Display::setWindow(double x1, double y1, double x2, double y2, bool yDown) 
 }
 
 void Display::requireGraphics() const {
-    if (mode_->isText) failIllegalFunctionCall();
+    if (mode_->isText) [[unlikely]]
+        illegalCall();
 }
 
-Point Display::resolve(Point p, Point base) const {
+inline Point Display::resolve(Point p, Point base) const {
     if (!p.relative) return p;
     return at(single(static_cast<double>(base.x) + p.x), single(static_cast<double>(base.y) + p.y));
 }
 
-Display::Pixel Display::toPixel(Point logical) const {
-    if (!window_) return {pixelCoordinate(logical.x), pixelCoordinate(logical.y)};
+inline Display::Pixel Display::toPixel(Point logical) const {
+    if (window_) [[unlikely]]
+        return windowToPixel(logical);
+    return {pixelCoordinate(logical.x), pixelCoordinate(logical.y)};
+}
+
+[[gnu::noinline]] Display::Pixel Display::windowToPixel(Point logical) const {
     const Window& w = *window_;
     const double px = (logical.x - w.x1) * (mode_->width - 1) / (w.x2 - w.x1);
     const double py = w.yDown ? (logical.y - w.y1) * (mode_->height - 1) / (w.y2 - w.y1)
@@ -144,8 +169,10 @@ Display::Pixel Display::toPixel(Point logical) const {
 }
 
 std::uint8_t Display::drawColour(double colour) const {
-    const int n = integerArgument(colour);
-    if (n < -1) failIllegalFunctionCall();
+    if (colour == kDefaultColour) return static_cast<std::uint8_t>(foreground_);
+    const int n = wholeArgument(colour);
+    if (n < -1) [[unlikely]]
+        illegalCall();
     int attribute = foreground_;
     if (n != -1) {
         switch (mode_->mode) {
@@ -221,8 +248,10 @@ void Display::drawEllipse(Point centre, double radius, double colour,
     requireGraphics();
     const Point c = resolve(centre, currentPoint());
     if (observer_) observer_->onEllipse(c, radius, colour, aspect);
-    if (std::isnan(radius) || radius < 0) failIllegalFunctionCall();
-    if (nearestEven(radius) >= 32768.0) failOverflow();
+    if (std::isnan(radius) || radius < 0) [[unlikely]]
+        illegalCall();
+    if (roundEven(radius) >= 32768.0) [[unlikely]]
+        overflow();
     const Pixel pc = toPixel(c);
     const std::uint8_t ink = drawColour(colour);
 
@@ -231,12 +260,14 @@ void Display::drawEllipse(Point centre, double radius, double colour,
         window_ ? std::fabs((mode_->width - 1) / (window_->x2 - window_->x1)) : 1.0;
     const double r = radius * scale;
     const double a = std::fabs(aspect.value_or(mode_->defaultAspect));
-    if (!std::isfinite(a)) failIllegalFunctionCall();
+    if (!std::isfinite(a)) [[unlikely]]
+        illegalCall();
     const double rx = a > 1.0 ? r / a : r;
     const double ry = a > 1.0 ? r : r * a;
-    const double rxRounded = nearestEven(rx);
-    const double ryRounded = nearestEven(ry);
-    if (!(rxRounded < 32768.0 && ryRounded < 32768.0)) failOverflow();
+    const double rxRounded = roundEven(rx);
+    const double ryRounded = roundEven(ry);
+    if (!(rxRounded < 32768.0 && ryRounded < 32768.0)) [[unlikely]]
+        overflow();
     const long written = rasterEllipse(surface(), pc.x, pc.y, static_cast<int>(rxRounded),
                                        static_cast<int>(ryRounded), ink);
     currentX_ = c.x;

@@ -109,6 +109,8 @@ private:
     };
     Point resolve(Point p, Point base) const;
     Pixel toPixel(Point logical) const;
+    // toPixel's way through the coordinate window, apart from the common case.
+    Pixel windowToPixel(Point logical) const;
     std::uint8_t drawColour(double colour) const;
 
     StepService& steps_;

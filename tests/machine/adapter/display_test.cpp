@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "machine/failure.h"
@@ -246,6 +247,46 @@ TEST(DisplayFailures, EndTheProgramWithTheirMessage) {
         } catch (const ProgramFailure& failure) {
             EXPECT_STREQ(failure.what(), c.message) << c.what;
         }
+    }
+}
+
+// Coordinates and colours round to the nearest, ties to even, before their
+// range is checked: the last values that pass and the first that fail.
+TEST(DisplayFailures, RoundingDecidesTheRangeOfPointsAndColours) {
+    const struct {
+        float x;
+        double colour;
+        const char* message;  // nullptr: drawn
+        int pixel;            // what (0, 1) holds after a line from (x, 1) to (0, 1)
+    } cases[] = {
+        {32767.49f, 3, nullptr, 3},
+        {32767.5f, 3, "Overflow", 0},
+        {-32768.5f, 3, nullptr, 3},  // to -32768 (even), the line reaching back to 0
+        {-32768.52f, 3, "Overflow", 0},
+        {std::numeric_limits<float>::quiet_NaN(), 3, "Overflow", 0},
+        {std::numeric_limits<float>::infinity(), 3, "Overflow", 0},
+        {5, 32767.49, nullptr, 255},
+        {5, 32767.5, "Overflow", 0},
+        {5, -32767.5, "Overflow", 0},
+        {5, std::numeric_limits<double>::quiet_NaN(), "Overflow", 0},
+        {5, -1.49, nullptr, 15},  // -1: the foreground
+        {5, -1.5, "Illegal function call", 0},
+        {5, -0.5, nullptr, 0},
+        {5, 254.5, nullptr, 254},
+        {5, 255.5, nullptr, 0},  // 256, of which mode 13 keeps the low byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " in " + std::to_string(c.colour));
+        TestMachine m;
+        m.display.setScreenMode(13);
+        try {
+            m.display.drawLine(at(c.x, 1), at(0, 1), c.colour);
+            EXPECT_EQ(c.message, nullptr) << "no failure";
+        } catch (const ProgramFailure& failure) {
+            ASSERT_NE(c.message, nullptr) << failure.what();
+            EXPECT_STREQ(failure.what(), c.message);
+        }
+        EXPECT_EQ(m.display.pixel(0, 1), c.pixel);
     }
 }
 
