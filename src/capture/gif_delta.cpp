@@ -100,19 +100,6 @@ bool canonicalise(const std::array<Rgb, 256>& palette, int used,
     return identity;
 }
 
-// How many bytes from `a` and `b` on are equal, eight at a time.
-int equalPrefix(const std::uint8_t* a, const std::uint8_t* b, int count) {
-    int at = 0;
-    for (; at + 8 <= count; at += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + at, sizeof x);
-        std::memcpy(&y, b + at, sizeof y);
-        if (x != y) break;
-    }
-    while (at < count && a[at] == b[at]) ++at;
-    return at;
-}
-
 }  // namespace
 
 const std::uint8_t* GifDeltaCoder::Screen::row(int y, std::uint8_t* scratch) const {
@@ -125,14 +112,21 @@ const std::uint8_t* GifDeltaCoder::Screen::row(int y, std::uint8_t* scratch) con
     // Passes go down the screen, so a text row drawn whole serves 16 lines.
     const std::size_t pitch = static_cast<std::size_t>(width);
     if (const int textRow = y / kTextCellHeight; textRow != drawnTextRow) {
-        std::array<std::uint8_t, 16> indexOf;
-        std::copy_n(canonical.begin(), indexOf.size(), indexOf.begin());
-        const TextLines text{cells.data(), textColumns, lit, cursorShown, cursorRow, cursorColumn};
         drawnRow.resize(pitch * kTextCellHeight);
-        drawTextRow(text, textRow, indexOf, drawnRow.data(), pitch);
+        drawTextRow(textLines(), textRow, textIndexOf(), drawnRow.data(), pitch);
         drawnTextRow = textRow;
     }
     return drawnRow.data() + pitch * (y % kTextCellHeight);
+}
+
+TextLines GifDeltaCoder::Screen::textLines() const {
+    return {cells.data(), textColumns, lit, cursorShown, cursorRow, cursorColumn};
+}
+
+std::array<std::uint8_t, 16> GifDeltaCoder::Screen::textIndexOf() const {
+    std::array<std::uint8_t, 16> indexOf;
+    std::copy_n(canonical.begin(), indexOf.size(), indexOf.begin());
+    return indexOf;
 }
 
 bool GifDeltaCoder::Screen::sameTextRow(const Screen& other, int textRow) const {
@@ -207,11 +201,19 @@ void GifDeltaCoder::compare() {
     }
     Rectangle changed{width, now.height, 0, 0};
     long changedCount = 0;
+    // The stretches of each row that may differ: where a text row's cells
+    // differ, in both screens drawn alike, else all of it.
+    const bool byCells =
+        samePalette_ && now.isText && before.isText && now.textColumns == before.textColumns;
+    spans_.assign(1, {0, width});
     for (int y = 0; y < now.height; ++y) {
-        if (samePalette_ && y % kTextCellHeight == 0 && now.isText &&
-            now.sameTextRow(before, y / kTextCellHeight)) {
-            y += kTextCellHeight - 1;
-            continue;
+        if (byCells && y % kTextCellHeight == 0) {
+            const int textRow = y / kTextCellHeight;
+            if (now.sameTextRow(before, textRow)) {
+                y += kTextCellHeight - 1;
+                continue;
+            }
+            differingCells(textRow);
         }
         const std::uint8_t* a = now.row(y, nowRow_.data());
         const std::uint8_t* b = before.row(y, beforeRow_.data());
@@ -219,33 +221,31 @@ void GifDeltaCoder::compare() {
         int right = 0;
         long count = 0;
         if (samePalette_) {
-            left = equalPrefix(a, b, width);
-            if (left == width) continue;
-            right = width;
-            while (a[right - 1] == b[right - 1]) --right;
-            const auto one = [&](int x) {
-                if (a[x] != b[x]) {
+            for (const auto& [from, to] : spans_) {
+                const auto one = [&](int x) {
+                    if (a[x] == b[x]) return;
                     changedIndices_[a[x]] = true;
                     ++count;
+                    left = std::min(left, x);
+                    right = x + 1;
+                };
+                int x = from;
+                // Eight at a time: most of a changed row is as before.
+                for (; x + 8 <= to; x += 8) {
+                    std::uint64_t eightA, eightB;
+                    std::memcpy(&eightA, a + x, sizeof eightA);
+                    std::memcpy(&eightB, b + x, sizeof eightB);
+                    // Each byte that differs, lowest first.
+                    for (std::uint64_t differing = eightA ^ eightB; differing != 0;) {
+                        const int byte = std::endian::native == std::endian::little
+                                             ? std::countr_zero(differing) / 8
+                                             : 7 - std::countl_zero(differing) / 8;
+                        one(x + byte);
+                        differing &= ~(std::uint64_t{0xFF} << (8 * byte));
+                    }
                 }
-            };
-            int x = left;
-            // Eight at a time: most of a changed row is as before.
-            for (; x + 8 <= right; x += 8) {
-                std::uint64_t eightA, eightB;
-                std::memcpy(&eightA, a + x, sizeof eightA);
-                std::memcpy(&eightB, b + x, sizeof eightB);
-                // Each byte that differs, lowest first.
-                for (std::uint64_t differing = eightA ^ eightB; differing != 0;) {
-                    const int byte = std::endian::native == std::endian::little
-                                         ? std::countr_zero(differing) / 8
-                                         : 7 - std::countl_zero(differing) / 8;
-                    changedIndices_[a[x + byte]] = true;
-                    ++count;
-                    differing &= ~(std::uint64_t{0xFF} << (8 * byte));
-                }
+                for (; x < to; ++x) one(x);
             }
-            for (; x < right; ++x) one(x);
         } else {
             for (int x = 0; x < width; ++x) {
                 if (shownAsCurrent_[b[x]] != a[x]) {
@@ -255,8 +255,8 @@ void GifDeltaCoder::compare() {
                     right = x + 1;
                 }
             }
-            if (count == 0) continue;
         }
+        if (count == 0) continue;
         rowChanged_[y] = true;
         changedCount += count;
         changed.left = std::min(changed.left, left);
@@ -268,6 +268,29 @@ void GifDeltaCoder::compare() {
     anyUnchanged_ =
         !changed.empty() &&
         long{changed.right - changed.left} * (changed.bottom - changed.top) > changedCount;
+}
+
+void GifDeltaCoder::differingCells(int textRow) {
+    const Screen& now = current_;
+    const Screen& before = shown_;
+    const std::size_t first = static_cast<std::size_t>(textRow) * now.textColumns;
+    const auto cursorAt = [textRow](const Screen& s, int column) {
+        return s.cursorShown && s.cursorRow == textRow && s.cursorColumn == column;
+    };
+    spans_.clear();
+    for (int column = 0; column < now.textColumns; ++column) {
+        const TextCell a = now.cells[first + column];
+        const TextCell b = before.cells[first + column];
+        const bool alike = a == b && (now.lit == before.lit || !textBlinks(a.attribute)) &&
+                           !cursorAt(now, column) && !cursorAt(before, column);
+        if (alike) continue;
+        const int from = column * kTextCellWidth;
+        if (!spans_.empty() && spans_.back().second == from) {
+            spans_.back().second = from + kTextCellWidth;
+        } else {
+            spans_.emplace_back(from, from + kTextCellWidth);
+        }
+    }
 }
 
 void GifDeltaCoder::mapToCanvas(int width, int height) {
@@ -286,6 +309,16 @@ const std::array<bool, 256>& GifDeltaCoder::rectangleIndices() {
     if (rectangleIndicesKnown_) return rectangleIndices_;
     rectangleIndicesKnown_ = true;
     rectangleIndices_.fill(false);
+    const Screen& now = current_;
+    if (now.isText && changed_.left == 0 && changed_.right == now.width &&
+        changed_.top % kTextCellHeight == 0 && changed_.bottom % kTextCellHeight == 0) {
+        // Whole text rows: what their cells draw.
+        for (int row = changed_.top / kTextCellHeight; row < changed_.bottom / kTextCellHeight;
+             ++row) {
+            markTextRowIndices(now.textLines(), row, now.textIndexOf(), rectangleIndices_);
+        }
+        return rectangleIndices_;
+    }
     const int left = changed_.left;
     const int width = changed_.right - left;
     for (int y = changed_.top; y < changed_.bottom; ++y) {

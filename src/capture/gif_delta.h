@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
 #include "capture/gif_file.h"
+#include "capture/text_indices.h"
 #include "machine/adapter/frame.h"
 
 namespace kaleidra {
@@ -65,6 +67,8 @@ private:
 
         // Row y, in `scratch` (width bytes) or in the screen itself.
         const std::uint8_t* row(int y, std::uint8_t* scratch) const;
+        TextLines textLines() const;
+        std::array<std::uint8_t, 16> textIndexOf() const;
         // Whether text row `textRow` of the two is drawn the same.
         bool sameTextRow(const Screen& other, int textRow) const;
     };
@@ -78,6 +82,9 @@ private:
     // changes, which rows changed, the indices of the changed pixels and
     // whether any pixel in the rectangle looks as before.
     void compare();
+    // The stretches of text row `textRow` whose cells may be drawn
+    // differently in the two screens, into spans_.
+    void differingCells(int textRow);
     void mapToCanvas(int width, int height);
     // A way to store an image: in the global colours or its own, and with
     // or without transparency.
@@ -135,6 +142,7 @@ private:
     std::array<std::uint16_t, 256> shownAsCurrent_{};
     Rectangle changed_;
     std::vector<bool> rowChanged_;
+    std::vector<std::pair<int, int>> spans_;  // [from, to) pixel columns
     std::array<bool, 256> changedIndices_{};
     bool anyUnchanged_ = false;
     std::array<bool, 256> rectangleIndices_{};

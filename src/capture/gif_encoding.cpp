@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kaleidra::gif {
 
 namespace {
@@ -134,8 +138,21 @@ namespace {
 
 // How many of the indices from `from` on are `colour`, eight at a time.
 std::size_t runOf(const std::uint8_t* from, const std::uint8_t* end, unsigned colour) {
-    const std::uint64_t pattern = 0x0101010101010101ull * colour;
     const std::uint8_t* at = from;
+#if defined(__SSE2__)
+    // Sixteen at a time where every x86-64 can.
+    const __m128i colours = _mm_set1_epi8(static_cast<char>(colour));
+    for (; end - at >= 16; at += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto same =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, colours)));
+        if (same != 0xFFFF) {
+            return static_cast<std::size_t>(at - from) +
+                   static_cast<std::size_t>(std::countr_zero(~same));
+        }
+    }
+#endif
+    const std::uint64_t pattern = 0x0101010101010101ull * colour;
     for (; end - at >= 8; at += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, at, sizeof eight);

@@ -26,12 +26,34 @@ constexpr DotBytes kDotBytes = [] {
     return masks;
 }();
 
-// Whether no dot of the glyph is lit (a space, most of a screen).
-bool blankGlyph(const Font& font, std::uint8_t code) {
-    std::uint64_t rows[2];
-    std::memcpy(rows, font.glyphRows.data() + code * font.height, sizeof rows);
-    return (rows[0] | rows[1]) == 0;
+// What each glyph of the 8x16 font has: dots lit anywhere, or above the
+// cursor's lines; every dot lit, or every one above the cursor's lines.
+enum GlyphTraits : std::uint8_t { kAnyDot = 1, kAnyDotAbove = 2, kAllDots = 4, kAllDotsAbove = 8 };
+
+const std::array<std::uint8_t, 256>& glyphTraits() {
+    static const std::array<std::uint8_t, 256> traits = [] {
+        const std::uint8_t* rows = font8x16().glyphRows.data();
+        std::array<std::uint8_t, 256> all{};
+        for (int code = 0; code < 256; ++code, rows += kTextCellHeight) {
+            unsigned any = 0, every = 0xFF, anyAbove = 0, everyAbove = 0xFF;
+            for (int line = 0; line < kTextCellHeight; ++line) {
+                any |= rows[line];
+                every &= rows[line];
+                if (line == kTextCursorFirstLine - 1) {
+                    anyAbove = any;
+                    everyAbove = every;
+                }
+            }
+            all[code] = static_cast<std::uint8_t>(
+                (any ? kAnyDot : 0) | (anyAbove ? kAnyDotAbove : 0) |
+                (every == 0xFF ? kAllDots : 0) | (everyAbove == 0xFF ? kAllDotsAbove : 0));
+        }
+        return all;
+    }();
+    return traits;
 }
+
+bool blankGlyph(std::uint8_t code) { return (glyphTraits()[code] & kAnyDot) == 0; }
 
 }  // namespace
 
@@ -40,10 +62,31 @@ TextLines textLinesOf(const Frame& frame, bool blinkVisible, bool showCursor) {
             frame.cursorRow, frame.cursorColumn};
 }
 
+bool hasCursor(const TextLines& text, int row) {
+    return text.cursorShown && row == text.cursorRow && text.cursorColumn >= 0 &&
+           text.cursorColumn < text.columns;
+}
+
 void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                  std::uint8_t* out, std::size_t pitch) {
     const Font& font = font8x16();
     const TextCell* cells = text.cells + row * text.columns;
+    // A row of nothing but blanks on one background is one fill.
+    if (!hasCursor(text, row)) {
+        const int background = textBackground(cells[0].attribute);
+        int column = 0;
+        while (column < text.columns && textBackground(cells[column].attribute) == background &&
+               ((textBlinks(cells[column].attribute) && !text.blinkVisible) ||
+                blankGlyph(cells[column].code))) {
+            ++column;
+        }
+        if (column == text.columns) {
+            const std::size_t width = static_cast<std::size_t>(text.columns) * kTextCellWidth;
+            for (int line = 0; line < kTextCellHeight; ++line)
+                std::memset(out + line * pitch, indexOf[background], width);
+            return;
+        }
+    }
     for (int column = 0; column < text.columns; ++column) {
         const TextCell cell = cells[column];
         const std::uint8_t foreground = indexOf[textForeground(cell.attribute)];
@@ -55,7 +98,7 @@ void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 
             text.cursorShown && row == text.cursorRow && column == text.cursorColumn;
         const bool reachesNinth = textReachesNinthColumn(cell.code);
         std::uint8_t* to = out + column * kTextCellWidth;
-        if ((hidden || blankGlyph(font, cell.code)) && !cursorHere) {
+        if ((hidden || blankGlyph(cell.code)) && !cursorHere) {
             for (int line = 0; line < kTextCellHeight; ++line, to += pitch) {
                 std::memcpy(to, &backgrounds, sizeof backgrounds);
                 to[8] = background;
@@ -72,6 +115,27 @@ void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 
             const bool ninthDot = underline || (reachesNinth && (glyphBits & 0x01) != 0);
             to[8] = ninthDot ? foreground : background;
         }
+    }
+}
+
+void markTextRowIndices(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
+                        std::array<bool, 256>& present) {
+    const std::array<std::uint8_t, 256>& traits = glyphTraits();
+    const TextCell* cells = text.cells + row * text.columns;
+    for (int column = 0; column < text.columns; ++column) {
+        const TextCell cell = cells[column];
+        const bool hidden = textBlinks(cell.attribute) && !text.blinkVisible;
+        const bool cursorHere =
+            text.cursorShown && row == text.cursorRow && column == text.cursorColumn;
+        // The cursor's lines are all foreground; the rest are the glyph's.
+        const std::uint8_t glyph = hidden ? 0 : traits[cell.code];
+        const bool anyDot = cursorHere || (glyph & (cursorHere ? kAnyDotAbove : kAnyDot)) != 0;
+        // Only a line-drawing glyph lit all over, ninth column and all,
+        // leaves no background.
+        const bool allDots = textReachesNinthColumn(cell.code) &&
+                             (glyph & (cursorHere ? kAllDotsAbove : kAllDots)) != 0;
+        if (anyDot) present[indexOf[textForeground(cell.attribute)]] = true;
+        if (!allDots) present[indexOf[textBackground(cell.attribute)]] = true;
     }
 }
 

@@ -29,4 +29,8 @@ TextLines textLinesOf(const Frame& frame, bool blinkVisible, bool showCursor);
 void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                  std::uint8_t* out, std::size_t pitch);
 
+// Marks in `present` every index drawTextRow writes for text row `row`.
+void markTextRowIndices(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
+                        std::array<bool, 256>& present);
+
 }  // namespace kaleidra

@@ -14,7 +14,8 @@ namespace kaleidra::testing {
 namespace {
 
 // Every code in every attribute (blinking ones included), the cursor on a
-// line-drawing code whose ninth column is lit, and a blank cell.
+// line-drawing code whose ninth column is lit, rows of blanks, a row all
+// of full blocks; and the indices each row has.
 TEST(TextIndices, RowsAreTheRenderedPictureInIndices) {
     constexpr int kColumns = 40;
     constexpr int kRows = 26;
@@ -23,6 +24,11 @@ TEST(TextIndices, RowsAreTheRenderedPictureInIndices) {
         cells.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13)});
     }
     cells[3 * kColumns + 5] = {0xC4, 0x9A};
+    for (int column = 0; column < kColumns; ++column) {
+        cells[10 * kColumns + column] = {' ', static_cast<std::uint8_t>(0x1F)};
+        cells[11 * kColumns + column] = {static_cast<std::uint8_t>(column % 2 ? ' ' : 'x'), 0x9C};
+        cells[12 * kColumns + column] = {0xDB, 0x2E};
+    }
     Frame frame;
     frame.isText = true;
     frame.textRows = kRows;
@@ -51,6 +57,10 @@ TEST(TextIndices, RowsAreTheRenderedPictureInIndices) {
         std::vector<std::uint8_t> drawn(pitch * kTextCellHeight);
         for (int row = 0; row < kRows; ++row) {
             drawTextRow(text, row, indexOf, drawn.data(), pitch);
+            std::array<bool, 256> marked{}, seen{};
+            markTextRowIndices(text, row, indexOf, marked);
+            for (const std::uint8_t index : drawn) seen[index] = true;
+            EXPECT_TRUE(marked == seen) << "the indices of row " << row;
             for (int line = 0; line < kTextCellHeight; ++line) {
                 for (std::size_t x = 0; x < pitch; ++x) {
                     const std::uint32_t word =
