@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "hosts/signals/ending_signals.h"
+#include "hosts/window/compose_cache.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/session_bus.h"
@@ -248,9 +249,11 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     tolerateVanishedWindows();
     // Ending signals are the run's own business (see ending_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL asks for the session bus once, as it starts.
+    // SDL asks for the session bus and opens the input method once, as it
+    // starts.
     const int started = [] {
         const UnfindableSessionBusSkipped noBusSearch;
+        const ComposeCacheNamed composeCache;
         return SDL_Init(SDL_INIT_VIDEO);
     }();
     if (started != 0) return Error{std::string("cannot open a window: ") + SDL_GetError()};
@@ -287,6 +290,7 @@ bool windowDisplayPresent() {
     // nothing, and their libraries print complaints of their own.
     if (named("SDL_VIDEODRIVER")) {
         const UnfindableSessionBusSkipped noBusSearch;
+        const ComposeCacheNamed composeCache;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return true;
