@@ -144,7 +144,7 @@ void Display::setWindow(double x1, double y1, double x2, double y2, bool yDown) 
     steps_.chargeDrawing(0);
 }
 
-void Display::requireGraphics() const {
+inline void Display::requireGraphics() const {
     if (mode_->isText) [[unlikely]]
         illegalCall();
 }
@@ -168,7 +168,7 @@ inline Display::Pixel Display::toPixel(Point logical) const {
     return {pixelCoordinate(px), pixelCoordinate(py)};
 }
 
-std::uint8_t Display::drawColour(double colour) const {
+inline std::uint8_t Display::drawColour(double colour) const {
     if (colour == kDefaultColour) return static_cast<std::uint8_t>(foreground_);
     const int n = wholeArgument(colour);
     if (n < -1) [[unlikely]]
