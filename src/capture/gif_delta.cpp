@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "capture/text_indices.h"
 #include "render/frame_image.h"
 
@@ -98,6 +102,45 @@ bool canonicalise(const std::array<Rgb, 256>& palette, int used,
     }
     for (int i = used; i < 256; ++i) canonical[i] = static_cast<std::uint8_t>(i);
     return identity;
+}
+
+// Bit i set where a[i] != b[i], for the `count` (at most 64) indices from
+// `a` and `b` on.
+std::uint64_t differingBits(const std::uint8_t* a, const std::uint8_t* b, int count) {
+    std::uint64_t bits = 0;
+    int at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= count; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        bits |= std::uint64_t{~same & 0xFFFFu} << at;
+    }
+#endif
+    for (; at < count; ++at) bits |= std::uint64_t{a[at] != b[at]} << at;
+    return bits;
+}
+
+// Which pixels of a stretch are stored in colour when pixels that look as
+// before are transparent unless they carry on a coloured run of their
+// colour: coloured(i) = changed(i) | (continues(i) & coloured(i - 1)), with
+// `colouredBefore` for the pixel before the stretch. That is the carry
+// chain of changed | continues plus changed: a change generates, a
+// continuing pixel propagates, 64 pixels in one addition.
+std::uint64_t colouredBits(std::uint64_t changed, std::uint64_t continues, bool colouredBefore) {
+    const std::uint64_t a = changed | continues;
+    const std::uint64_t partial = a + changed;
+    const std::uint64_t sum = partial + (colouredBefore ? 1 : 0);
+    const bool carryOut = partial < a || sum < partial;
+    // The carry into each bit is sum ^ a ^ changed; pixel i's is the one
+    // out of bit i.
+    return (sum ^ a ^ changed) >> 1 | std::uint64_t{carryOut} << 63;
+}
+
+// Each of the low eight bits as a byte of 0xFF or 0, bit i in byte i.
+std::uint64_t bytesOfBits(unsigned bits) {
+    const std::uint64_t one = (bits * 0x0101010101010101ull) & 0x8040201008040201ull;
+    return (((one + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7) * 0xFFu;
 }
 
 }  // namespace
@@ -221,30 +264,23 @@ void GifDeltaCoder::compare() {
         int right = 0;
         long count = 0;
         if (samePalette_) {
+            int lastMarked = -1;
             for (const auto& [from, to] : spans_) {
-                const auto one = [&](int x) {
-                    if (a[x] == b[x]) return;
-                    changedIndices_[a[x]] = true;
-                    ++count;
-                    left = std::min(left, x);
-                    right = x + 1;
-                };
-                int x = from;
-                // Eight at a time: most of a changed row is as before.
-                for (; x + 8 <= to; x += 8) {
-                    std::uint64_t eightA, eightB;
-                    std::memcpy(&eightA, a + x, sizeof eightA);
-                    std::memcpy(&eightB, b + x, sizeof eightB);
-                    // Each byte that differs, lowest first.
-                    for (std::uint64_t differing = eightA ^ eightB; differing != 0;) {
-                        const int byte = std::endian::native == std::endian::little
-                                             ? std::countr_zero(differing) / 8
-                                             : 7 - std::countl_zero(differing) / 8;
-                        one(x + byte);
-                        differing &= ~(std::uint64_t{0xFF} << (8 * byte));
+                // 64 at a time: most of a changed row is as before.
+                for (int x = from; x < to; x += 64) {
+                    std::uint64_t differing = differingBits(a + x, b + x, std::min(64, to - x));
+                    if (differing == 0) continue;
+                    count += std::popcount(differing);
+                    left = std::min(left, x + std::countr_zero(differing));
+                    right = x + 64 - std::countl_zero(differing);
+                    for (; differing != 0; differing &= differing - 1) {
+                        // A run of one index is marked once.
+                        const std::uint8_t index = a[x + std::countr_zero(differing)];
+                        if (index == lastMarked) continue;
+                        changedIndices_[index] = true;
+                        lastMarked = index;
                     }
                 }
-                for (; x < to; ++x) one(x);
             }
         } else {
             for (int x = 0; x < width; ++x) {
@@ -422,16 +458,39 @@ void GifDeltaCoder::makeNativeRow(int nativeY) {
         }
     };
     int x = 0;
-    if (samePalette_) {
-        for (; x + 8 <= width; x += 8) {
-            // Eight that look as before: all transparent, or all on the run.
-            std::uint64_t a, b;
-            std::memcpy(&a, now + x, sizeof a);
-            std::memcpy(&b, before + x, sizeof b);
-            if (a == b && (!previousColoured || a == 0x0101010101010101ull * now[x - 1])) {
-                std::memset(out + x, previousColoured ? out[x - 1] : transparentEntry, 8);
-            } else {
-                for (int k = x; k < x + 8; ++k) one(k);
+    if (samePalette_ && width > 0) {
+        one(x++);
+        // 64 at a time, the first pixel's neighbour before it in the row.
+        for (; x + 64 <= width; x += 64) {
+            const std::uint64_t changed = differingBits(now + x, before + x, 64);
+            if (changed == 0 && !previousColoured) {
+                std::memset(out + x, transparentEntry, 64);
+                continue;
+            }
+            const std::uint64_t continues = ~differingBits(now + x, now + x - 1, 64) & ~changed;
+            const std::uint64_t coloured = colouredBits(changed, continues, previousColoured);
+            previousColoured = (coloured >> 63) != 0;
+            if (coloured == ~std::uint64_t{0} && stored.entriesAreIndices) {
+                std::memcpy(out + x, now + x, 64);
+                continue;
+            }
+            for (int k = 0; k < 64; k += 8) {
+                const auto bits = static_cast<unsigned>(coloured >> k) & 0xFFu;
+                std::uint8_t* to = out + x + k;
+                const std::uint8_t* from = now + x + k;
+                if (bits == 0) {
+                    std::memset(to, transparentEntry, 8);
+                } else if (stored.entriesAreIndices && std::endian::native == std::endian::little) {
+                    std::uint64_t indices;
+                    std::memcpy(&indices, from, sizeof indices);
+                    const std::uint64_t mask = bytesOfBits(bits);
+                    const std::uint64_t eight =
+                        (indices & mask) | (0x0101010101010101ull * transparentEntry & ~mask);
+                    std::memcpy(to, &eight, sizeof eight);
+                } else {
+                    for (int i = 0; i < 8; ++i)
+                        to[i] = (bits >> i & 1u) != 0 ? entryOf[from[i]] : transparentEntry;
+                }
             }
         }
     }

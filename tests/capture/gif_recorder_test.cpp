@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,50 @@ TEST_F(GifRecorderTest, StoresTheChangedRectangleWithTransparencyWhereItPays) {
     EXPECT_EQ(block.transparentIndex, -1) << "a block of one colour needs no transparency";
     EXPECT_EQ(block.colourCount, 2);
     EXPECT_TRUE(sameImage(block.picture, newBlock.image()));
+}
+
+// Changes among runs of many lengths, in and across the stretches compared
+// at once: changed pixels are stored, unchanged ones carry on a stored run
+// or are transparent, in the global colours or a table of the image's own.
+// Every frame plays back as its screen.
+TEST_F(GifRecorderTest, ChangesAmongRunsPlayBackExactly) {
+    constexpr int kWidth = 333;
+    constexpr int kRunLengths[] = {1, 2, 5, 63, 64, 65, 130, kWidth};
+    Screen runs = Screen::sized(kWidth, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            runs.pixels[y * kWidth + x] = static_cast<std::uint8_t>(x / kRunLengths[y] % 5);
+    }
+    const struct {
+        const char* name;
+        unsigned oneIn;  // how many pixels a change falls on one of
+        unsigned lowest, highest;  // the indices changes take
+    } cases[] = {{"sparse, in the global colours", 37, 0, 4},
+                 {"dense, in the global colours", 2, 0, 4},
+                 {"sparse, in colours of its own", 29, 3, 7},
+                 {"every pixel, in colours of its own", 1, 3, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.oneIn);
+        std::vector<std::pair<double, Screen>> shown{{0, runs}};
+        for (int frame = 1; frame <= 2; ++frame) {
+            Screen next = shown.back().second.copy();
+            for (std::uint8_t& pixel : next.pixels) {
+                if (random() % c.oneIn == 0)
+                    pixel = static_cast<std::uint8_t>(c.lowest + random() % (c.highest - c.lowest + 1));
+            }
+            shown.push_back({0.1 * frame, next});
+        }
+        const GifPlayback gif = record(shown, 0.3);
+        ASSERT_EQ(gif.error, "");
+        ASSERT_EQ(gif.frames.size(), shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(sameImage(gif.frames[i].picture, shown[i].second.image())) << "frame " << i;
+        }
+        if (c.oneIn > 1) {
+            EXPECT_GE(gif.frames[1].transparentIndex, 0);
+        }
+    }
 }
 
 // The edges of the colour tables: a changed area whose changed pixels take
