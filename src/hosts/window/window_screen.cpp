@@ -1,5 +1,8 @@
 #include "hosts/window/window_screen.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +20,22 @@ namespace {
 
 constexpr double kScreensaverHz = 30.0;
 constexpr char kTitle[] = "KALEIDRA";
+
+// A new surface's pixels (under X, memory shared with the server) are
+// first written by its whole painting: a page fault a page, a quarter of
+// which the kernel spares when asked for them all at once. Where it cannot
+// (before Linux 5.14), the painting faults them in as before.
+void prefaultPixels(const SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(surface->pitch) * surface->h;
+    const std::uintptr_t first = start & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
 
 Size usableDesktop() {
     SDL_Rect bounds{0, 0, 0, 0};
@@ -252,9 +271,10 @@ void WindowScreen::paintSurface(const std::vector<PixelArea>& changed) {
     if (!takesPixelWords(surface) || SDL_MUSTLOCK(surface)) return;
     const Area picture = letterbox({surface->w, surface->h});
     // A surface made again may sit where the last one was: its size tells.
-    const bool whole = changed.empty() || surface != paintedSurface_ ||
-                       !(Size{surface->w, surface->h} == paintedSurfaceSize_) ||
-                       !(picture == paintedPicture_);
+    const bool fresh = surface != paintedSurface_ ||
+                       !(Size{surface->w, surface->h} == paintedSurfaceSize_);
+    const bool whole = changed.empty() || fresh || !(picture == paintedPicture_);
+    if (fresh) prefaultPixels(surface);
     const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
     const PixelRows rows{
         static_cast<std::uint32_t*>(surface->pixels) + picture.y * pitch + picture.x, picture.width,
