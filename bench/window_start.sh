@@ -2,7 +2,10 @@
 # CPU of the window from start to the menu and quit, KALEIDRA's and the X
 # server's, from the kernel's accounting: a key script quits as soon as the
 # menu waits. Runs under a private Xvfb with twm, where OpenGL can only
-# rasterise in software. Three runs of each binary given, taking turns.
+# rasterise in software. Three runs of each binary given, taking turns,
+# after one start of each that is not counted: it reads the libraries from
+# disk and writes libX11's Compose cache. libX11 keeps none for root, so run
+# it as the ordinary user who runs the program.
 # Usage: bench/window_start.sh [KALEIDRA_BINARY...]   (default: the release build)
 set -euo pipefail
 binaries=("$@")
@@ -14,6 +17,9 @@ source "$(dirname "$0")/../tests/hosts/window/x_session.sh"
 # The server's time on a CPU in nanoseconds: finer than the ticks of stat.
 xvfb_ms() { awk '{print $1 / 1e6}' "/proc/$xvfb_pid/schedstat"; }
 sleep 1  # the server and the window manager settle
+for binary in "${binaries[@]}"; do
+    "$binary" --frontend window --keys '{idle}00{Enter}y' >/dev/null 2>&1
+done
 TIMEFORMAT='%3U %3S'
 for run in 1 2 3; do
     for binary in "${binaries[@]}"; do
