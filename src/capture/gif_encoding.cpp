@@ -76,6 +76,16 @@ void appendTrailer(std::string& out) { appendByte(out, 0x3B); }
 void LzwCoder::put(unsigned code) {
     pending_ |= static_cast<std::uint64_t>(code) << pendingCount_;
     pendingCount_ += size_;
+    if (pendingCount_ < 32) return;
+    // Four bytes at a time while the block has room for them.
+    if (filled_ + 4 < kBlockSize) {
+        for (int byte = 0; byte < 4; ++byte)
+            block_[filled_ + byte] = static_cast<char>(pending_ >> (8 * byte) & 0xFF);
+        filled_ += 4;
+        pending_ >>= 32;
+        pendingCount_ -= 32;
+        return;
+    }
     while (pendingCount_ >= 8) {
         block_[filled_++] = static_cast<char>(pending_ & 0xFF);
         pending_ >>= 8;
@@ -209,10 +219,14 @@ void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
             runColour_ = -1;
         }
         auto prefix = static_cast<unsigned>(prefix_);
+        // Held in locals: the indices are bytes, which may alias anything.
+        const std::uint16_t* const child = child_.data();
+        const int bits = bits_;
+        const unsigned mask = mask_;
         for (; at < end; ++at) {
-            const unsigned index = *at & mask_;
-            const std::size_t slot = (static_cast<std::size_t>(prefix) << bits_) | index;
-            if (const unsigned extended = child_[slot]; extended != 0) {
+            const unsigned index = *at & mask;
+            const std::size_t slot = (static_cast<std::size_t>(prefix) << bits) | index;
+            if (const unsigned extended = child[slot]; extended != 0) {
                 prefix = extended;
                 continue;
             }
@@ -235,7 +249,12 @@ void LzwCoder::end() {
         if (next_ + 1 > (1u << size_) && size_ < 12) ++size_;
     }
     put(clear_ + 1);
-    if (pendingCount_ > 0) block_[filled_++] = static_cast<char>(pending_ & 0xFF);
+    for (; pendingCount_ > 0; pendingCount_ -= 8) {
+        block_[filled_++] = static_cast<char>(pending_ & 0xFF);
+        pending_ >>= 8;
+        if (filled_ == kBlockSize) flushBlock();
+    }
+    pendingCount_ = 0;
     flushBlock();
     appendByte(*out_, 0);
     reset();

@@ -53,7 +53,9 @@ const std::array<std::uint8_t, 256>& glyphTraits() {
     return traits;
 }
 
-bool blankGlyph(std::uint8_t code) { return (glyphTraits()[code] & kAnyDot) == 0; }
+bool blankGlyph(const std::array<std::uint8_t, 256>& traits, std::uint8_t code) {
+    return (traits[code] & kAnyDot) == 0;
+}
 
 }  // namespace
 
@@ -70,6 +72,7 @@ bool hasCursor(const TextLines& text, int row) {
 void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                  std::uint8_t* out, std::size_t pitch) {
     const Font& font = font8x16();
+    const std::array<std::uint8_t, 256>& traits = glyphTraits();
     const TextCell* cells = text.cells + row * text.columns;
     // A row of nothing but blanks on one background is one fill.
     if (!hasCursor(text, row)) {
@@ -77,7 +80,7 @@ void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 
         int column = 0;
         while (column < text.columns && textBackground(cells[column].attribute) == background &&
                ((textBlinks(cells[column].attribute) && !text.blinkVisible) ||
-                blankGlyph(cells[column].code))) {
+                blankGlyph(traits, cells[column].code))) {
             ++column;
         }
         if (column == text.columns) {
@@ -98,7 +101,7 @@ void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 
             text.cursorShown && row == text.cursorRow && column == text.cursorColumn;
         const bool reachesNinth = textReachesNinthColumn(cell.code);
         std::uint8_t* to = out + column * kTextCellWidth;
-        if ((hidden || blankGlyph(cell.code)) && !cursorHere) {
+        if ((hidden || blankGlyph(traits, cell.code)) && !cursorHere) {
             for (int line = 0; line < kTextCellHeight; ++line, to += pitch) {
                 std::memcpy(to, &backgrounds, sizeof backgrounds);
                 to[8] = background;
