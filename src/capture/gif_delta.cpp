@@ -143,6 +143,47 @@ std::uint64_t bytesOfBits(unsigned bits) {
     return (((one + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7) * 0xFFu;
 }
 
+// Sixteen pixels of an image row: the entry of each index from `now` on
+// whose bit `coloured` has, `transparent` where it has not.
+void storeSixteen(std::uint8_t* out, const std::uint8_t* now, unsigned coloured,
+                  const std::array<std::uint8_t, 256>& entryOf, bool entriesAreIndices,
+                  std::uint8_t transparent) {
+    if (coloured == 0) {
+        std::memset(out, transparent, 16);
+        return;
+    }
+#if defined(__SSE2__)
+    if (entriesAreIndices) {
+        const __m128i bitOf = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+        const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(coloured & 0xFF)),
+                                                  _mm_set1_epi8(static_cast<char>(coloured >> 8)));
+        const __m128i mask = _mm_cmpeq_epi8(_mm_and_si128(spread, bitOf), bitOf);
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now));
+        const __m128i blended =
+            _mm_or_si128(_mm_and_si128(mask, indices),
+                         _mm_andnot_si128(mask, _mm_set1_epi8(static_cast<char>(transparent))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blended);
+        return;
+    }
+#endif
+    for (int k = 0; k < 16; k += 8) {
+        const unsigned bits = coloured >> k & 0xFFu;
+        if (bits == 0) {
+            std::memset(out + k, transparent, 8);
+        } else if (entriesAreIndices && std::endian::native == std::endian::little) {
+            std::uint64_t indices;
+            std::memcpy(&indices, now + k, sizeof indices);
+            const std::uint64_t mask = bytesOfBits(bits);
+            const std::uint64_t eight =
+                (indices & mask) | (0x0101010101010101ull * transparent & ~mask);
+            std::memcpy(out + k, &eight, sizeof eight);
+        } else {
+            for (int i = k; i < k + 8; ++i)
+                out[i] = (coloured >> i & 1u) != 0 ? entryOf[now[i]] : transparent;
+        }
+    }
+}
+
 }  // namespace
 
 const std::uint8_t* GifDeltaCoder::Screen::row(int y, std::uint8_t* scratch) const {
@@ -474,23 +515,9 @@ void GifDeltaCoder::makeNativeRow(int nativeY) {
                 std::memcpy(out + x, now + x, 64);
                 continue;
             }
-            for (int k = 0; k < 64; k += 8) {
-                const auto bits = static_cast<unsigned>(coloured >> k) & 0xFFu;
-                std::uint8_t* to = out + x + k;
-                const std::uint8_t* from = now + x + k;
-                if (bits == 0) {
-                    std::memset(to, transparentEntry, 8);
-                } else if (stored.entriesAreIndices && std::endian::native == std::endian::little) {
-                    std::uint64_t indices;
-                    std::memcpy(&indices, from, sizeof indices);
-                    const std::uint64_t mask = bytesOfBits(bits);
-                    const std::uint64_t eight =
-                        (indices & mask) | (0x0101010101010101ull * transparentEntry & ~mask);
-                    std::memcpy(to, &eight, sizeof eight);
-                } else {
-                    for (int i = 0; i < 8; ++i)
-                        to[i] = (bits >> i & 1u) != 0 ? entryOf[from[i]] : transparentEntry;
-                }
+            for (int k = 0; k < 64; k += 16) {
+                storeSixteen(out + x + k, now + x + k, static_cast<unsigned>(coloured >> k) & 0xFFFFu,
+                             entryOf, stored.entriesAreIndices, transparentEntry);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,7 +131,11 @@ void LzwCoder::begin(std::string& out, int tableBits) {
     clear_ = 1u << bits_;
     mask_ = clear_ - 1;
     const std::size_t slots = static_cast<std::size_t>(kCodeLimit) << bits_;
-    if (child_.size() < slots) child_.assign(slots, 0);
+    if (childSlots_ < slots) {
+        child_.reset(static_cast<std::uint16_t*>(std::calloc(slots, sizeof(std::uint16_t))));
+        if (!child_) throw std::bad_alloc();
+        childSlots_ = slots;
+    }
     for (unsigned c = 0; c < clear_; ++c) runCodes_[c].assign(1, static_cast<std::uint16_t>(c));
     out_ = &out;
     next_ = clear_ + 2;
@@ -220,7 +225,7 @@ void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
         }
         auto prefix = static_cast<unsigned>(prefix_);
         // Held in locals: the indices are bytes, which may alias anything.
-        const std::uint16_t* const child = child_.data();
+        const std::uint16_t* const child = child_.get();
         const int bits = bits_;
         const unsigned mask = mask_;
         for (; at < end; ++at) {

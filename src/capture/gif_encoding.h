@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,13 @@ private:
     // child_[(code << bits) | index]: the code of that string extended by
     // that index, 0 for none (no string's code is 0: codes below the clear
     // code are single indices, never extensions).
-    std::vector<std::uint16_t> child_;
+    // Taken zeroed from calloc: fresh memory is zero already, so a new
+    // table costs no fill.
+    struct FreeMemory {
+        void operator()(std::uint16_t* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<std::uint16_t[], FreeMemory> child_;
+    std::size_t childSlots_ = 0;
     // Where each code's entry is in child_, to clear only what was used.
     std::array<std::uint32_t, kCodeLimit> slotOf_{};
     // runCodes_[c][k - 1]: the code of k pixels of colour c; the table holds
