@@ -271,8 +271,8 @@ void WindowScreen::paintSurface(const std::vector<PixelArea>& changed) {
     if (!takesPixelWords(surface) || SDL_MUSTLOCK(surface)) return;
     const Area picture = letterbox({surface->w, surface->h});
     // A surface made again may sit where the last one was: its size tells.
-    const bool fresh = surface != paintedSurface_ ||
-                       !(Size{surface->w, surface->h} == paintedSurfaceSize_);
+    const bool fresh =
+        surface != paintedSurface_ || !(Size{surface->w, surface->h} == paintedSurfaceSize_);
     const bool whole = changed.empty() || fresh || !(picture == paintedPicture_);
     if (fresh) prefaultPixels(surface);
     const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
