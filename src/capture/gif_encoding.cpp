@@ -197,7 +197,7 @@ void LzwCoder::extendRun(std::size_t run) {
         // The longest run in the table, then the pixel that makes it new.
         run -= longest - runLength_;
         const unsigned prefix = codes[longest - 1];
-        emit(prefix, colour, (static_cast<std::size_t>(prefix) << bits_) | colour);
+        emit(prefix, colour, slotOf(prefix, colour));
         prefix_ = static_cast<int>(colour);
         runLength_ = 1;
         if (--run == 0) return;
@@ -226,11 +226,10 @@ void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
         auto prefix = static_cast<unsigned>(prefix_);
         // Held in locals: the indices are bytes, which may alias anything.
         const std::uint16_t* const child = child_.get();
-        const int bits = bits_;
         const unsigned mask = mask_;
         for (; at < end; ++at) {
             const unsigned index = *at & mask;
-            const std::size_t slot = (static_cast<std::size_t>(prefix) << bits) | index;
+            const std::size_t slot = slotOf(prefix, index);
             if (const unsigned extended = child[slot]; extended != 0) {
                 prefix = extended;
                 continue;

@@ -55,9 +55,15 @@ private:
     // Takes `run` more pixels of the colour the current string is a run of.
     void extendRun(std::size_t run);
 
-    // child_[(code << bits) | index]: the code of that string extended by
+    // child_[slotOf(code, index)]: the code of that string extended by
     // that index, 0 for none (no string's code is 0: codes below the clear
-    // code are single indices, never extensions).
+    // code are single indices, never extensions). Each index has its own
+    // stretch of the table, so the few colours of most pictures keep the
+    // walk from string to string in a small part of it: the walk is a chain
+    // of loads, each waiting for the one before.
+    static std::size_t slotOf(unsigned code, unsigned index) {
+        return static_cast<std::size_t>(index) * kCodeLimit + code;
+    }
     // Taken zeroed from calloc: fresh memory is zero already, so a new
     // table costs no fill.
     struct FreeMemory {
