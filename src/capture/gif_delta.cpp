@@ -154,7 +154,8 @@ void storeSixteen(std::uint8_t* out, const std::uint8_t* now, unsigned coloured,
     }
 #if defined(__SSE2__)
     if (entriesAreIndices) {
-        const __m128i bitOf = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+        const __m128i bitOf =
+            _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
         const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(coloured & 0xFF)),
                                                   _mm_set1_epi8(static_cast<char>(coloured >> 8)));
         const __m128i mask = _mm_cmpeq_epi8(_mm_and_si128(spread, bitOf), bitOf);
@@ -516,8 +517,9 @@ void GifDeltaCoder::makeNativeRow(int nativeY) {
                 continue;
             }
             for (int k = 0; k < 64; k += 16) {
-                storeSixteen(out + x + k, now + x + k, static_cast<unsigned>(coloured >> k) & 0xFFFFu,
-                             entryOf, stored.entriesAreIndices, transparentEntry);
+                storeSixteen(out + x + k, now + x + k,
+                             static_cast<unsigned>(coloured >> k) & 0xFFFFu, entryOf,
+                             stored.entriesAreIndices, transparentEntry);
             }
         }
     }

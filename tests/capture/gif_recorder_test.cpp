@@ -307,7 +307,7 @@ TEST_F(GifRecorderTest, ChangesAmongRunsPlayBackExactly) {
     }
     const struct {
         const char* name;
-        unsigned oneIn;  // how many pixels a change falls on one of
+        unsigned oneIn;            // how many pixels a change falls on one of
         unsigned lowest, highest;  // the indices changes take
     } cases[] = {{"sparse, in the global colours", 37, 0, 4},
                  {"dense, in the global colours", 2, 0, 4},
@@ -321,7 +321,8 @@ TEST_F(GifRecorderTest, ChangesAmongRunsPlayBackExactly) {
             Screen next = shown.back().second.copy();
             for (std::uint8_t& pixel : next.pixels) {
                 if (random() % c.oneIn == 0)
-                    pixel = static_cast<std::uint8_t>(c.lowest + random() % (c.highest - c.lowest + 1));
+                    pixel =
+                        static_cast<std::uint8_t>(c.lowest + random() % (c.highest - c.lowest + 1));
             }
             shown.push_back({0.1 * frame, next});
         }
