@@ -11,11 +11,6 @@ namespace {
 
 constexpr char kVariable[] = "XCOMPOSECACHE";
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 bool isFolder(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -34,8 +29,8 @@ bool ownPrivateFolder(const std::string& path) {
 }  // namespace
 
 ComposeCachePlaces composeCachePlacesHere() {
-    return {std::getenv(kVariable) != nullptr, variable("HOME"), variable("XDG_CACHE_HOME"),
-            "/var/cache/libx11/compose",
+    return {std::getenv(kVariable) != nullptr, environmentValue("HOME"),
+            environmentValue("XDG_CACHE_HOME"), "/var/cache/libx11/compose",
             geteuid() != 0 && getuid() == geteuid() && getgid() == getegid()};
 }
 
@@ -55,15 +50,9 @@ std::string composeCacheFolderMade(const std::string& root) {
     return folder;
 }
 
-ComposeCacheNamed::ComposeCacheNamed() {
+ScopedEnvironmentVariable composeCacheNamed() {
     const std::string root = composeCacheRoot(composeCachePlacesHere());
-    if (root.empty()) return;
-    const std::string folder = composeCacheFolderMade(root);
-    if (!folder.empty()) set_ = setenv(kVariable, folder.c_str(), 1) == 0;
-}
-
-ComposeCacheNamed::~ComposeCacheNamed() {
-    if (set_) unsetenv(kVariable);
+    return {kVariable, root.empty() ? "" : composeCacheFolderMade(root)};
 }
 
 }  // namespace kaleidra

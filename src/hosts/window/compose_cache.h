@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "hosts/window/scoped_environment.h"
+
 namespace kaleidra {
 
 struct ComposeCachePlaces {
@@ -29,17 +31,7 @@ std::string composeCacheRoot(const ComposeCachePlaces& places);
 // others.
 std::string composeCacheFolderMade(const std::string& root);
 
-// While it lives, libX11 is told of that folder, where there is one. The
-// environment is as it was again afterwards.
-class ComposeCacheNamed {
-public:
-    ComposeCacheNamed();
-    ~ComposeCacheNamed();
-    ComposeCacheNamed(const ComposeCacheNamed&) = delete;
-    ComposeCacheNamed& operator=(const ComposeCacheNamed&) = delete;
-
-private:
-    bool set_ = false;
-};
+// While the result lives, libX11 is told of that folder, where there is one.
+ScopedEnvironmentVariable composeCacheNamed();
 
 }  // namespace kaleidra

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 
 namespace kaleidra {
@@ -15,11 +14,6 @@ constexpr char kAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 // search, and SDL goes on without the bus as it does wherever none runs.
 constexpr char kNoBus[] = "disabled:";
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 bool executable(const std::string& file) {
     struct stat status {};
     return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -29,7 +23,8 @@ bool executable(const std::string& file) {
 }  // namespace
 
 SessionBusPlaces sessionBusPlacesHere() {
-    return {variable(kAddressVariable), variable("XDG_RUNTIME_DIR"), variable("PATH"), "/usr/bin"};
+    return {environmentValue(kAddressVariable), environmentValue("XDG_RUNTIME_DIR"),
+            environmentValue("PATH"), "/usr/bin"};
 }
 
 bool sessionBusFindable(const SessionBusPlaces& places) {
@@ -49,13 +44,8 @@ bool sessionBusFindable(const SessionBusPlaces& places) {
     return false;
 }
 
-UnfindableSessionBusSkipped::UnfindableSessionBusSkipped() {
-    if (sessionBusFindable(sessionBusPlacesHere())) return;
-    set_ = setenv(kAddressVariable, kNoBus, 1) == 0;
-}
-
-UnfindableSessionBusSkipped::~UnfindableSessionBusSkipped() {
-    if (set_) unsetenv(kAddressVariable);
+ScopedEnvironmentVariable unfindableSessionBusSkipped() {
+    return {kAddressVariable, sessionBusFindable(sessionBusPlacesHere()) ? "" : kNoBus};
 }
 
 }  // namespace kaleidra

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "hosts/window/scoped_environment.h"
+
 namespace kaleidra {
 
 // Where libdbus looks for the session bus.
@@ -21,18 +23,8 @@ SessionBusPlaces sessionBusPlacesHere();
 // Whether libdbus could reach or start a session bus from these places.
 bool sessionBusFindable(const SessionBusPlaces& places);
 
-// While it lives, a session bus that cannot be found is not looked for:
-// the address is one that fails at once. The environment is as it was
-// again afterwards.
-class UnfindableSessionBusSkipped {
-public:
-    UnfindableSessionBusSkipped();
-    ~UnfindableSessionBusSkipped();
-    UnfindableSessionBusSkipped(const UnfindableSessionBusSkipped&) = delete;
-    UnfindableSessionBusSkipped& operator=(const UnfindableSessionBusSkipped&) = delete;
-
-private:
-    bool set_ = false;
-};
+// While the result lives, a session bus that cannot be found is not looked
+// for: the address is one that fails at once.
+ScopedEnvironmentVariable unfindableSessionBusSkipped();
 
 }  // namespace kaleidra

@@ -252,8 +252,8 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     // SDL asks for the session bus and opens the input method once, as it
     // starts.
     const int started = [] {
-        const UnfindableSessionBusSkipped noBusSearch;
-        const ComposeCacheNamed composeCache;
+        const ScopedEnvironmentVariable noBusSearch = unfindableSessionBusSkipped();
+        const ScopedEnvironmentVariable composeCache = composeCacheNamed();
         return SDL_Init(SDL_INIT_VIDEO);
     }();
     if (started != 0) return Error{std::string("cannot open a window: ") + SDL_GetError()};
@@ -289,8 +289,8 @@ bool windowDisplayPresent() {
     // the displays named are tried: SDL would go on to others that show
     // nothing, and their libraries print complaints of their own.
     if (named("SDL_VIDEODRIVER")) {
-        const UnfindableSessionBusSkipped noBusSearch;
-        const ComposeCacheNamed composeCache;
+        const ScopedEnvironmentVariable noBusSearch = unfindableSessionBusSkipped();
+        const ScopedEnvironmentVariable composeCache = composeCacheNamed();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return true;
