@@ -15,6 +15,9 @@ namespace kaleidra {
 
 namespace {
 
+// Screen::drawnTextRow once the one line of a plain screen is drawn.
+constexpr int kWholeScreen = -2;
+
 int ceilDiv(long numerator, long denominator) {
     return static_cast<int>((numerator + denominator - 1) / denominator);
 }
@@ -194,8 +197,15 @@ const std::uint8_t* GifDeltaCoder::Screen::row(int y, std::uint8_t* scratch) con
         for (int x = 0; x < width; ++x) scratch[x] = canonical[indices[x]];
         return scratch;
     }
-    // Passes go down the screen, so a text row drawn whole serves 16 lines.
     const std::size_t pitch = static_cast<std::size_t>(width);
+    if (plainIndex >= 0) {
+        if (drawnTextRow != kWholeScreen) {
+            drawnRow.assign(pitch, static_cast<std::uint8_t>(plainIndex));
+            drawnTextRow = kWholeScreen;
+        }
+        return drawnRow.data();
+    }
+    // Passes go down the screen, so a text row drawn whole serves 16 lines.
     if (const int textRow = y / kTextCellHeight; textRow != drawnTextRow) {
         drawnRow.resize(pitch * kTextCellHeight);
         drawTextRow(textLines(), textRow, textIndexOf(), drawnRow.data(), pitch);
@@ -236,6 +246,7 @@ void GifDeltaCoder::takeScreen(const Frame& frame, bool blinkLit) {
     s.palette = frame.palette;
     // Text shows the 16 text colours only.
     s.canonicalIsIdentity = canonicalise(s.palette, frame.isText ? 16 : 256, s.canonical);
+    s.plainIndex = -1;
     if (frame.isText) {
         s.cells.assign(frame.cells, frame.cells + frame.textRows * frame.textColumns);
         s.textColumns = frame.textColumns;
@@ -246,6 +257,12 @@ void GifDeltaCoder::takeScreen(const Frame& frame, bool blinkLit) {
         s.cursorColumn = frame.cursorColumn;
         s.drawnTextRow = -1;
         s.pixels.clear();
+        const TextLines lines = s.textLines();
+        const std::array<std::uint8_t, 16> indexOf = s.textIndexOf();
+        s.plainIndex = plainTextRowIndex(lines, 0, indexOf);
+        for (int row = 1; row < frame.textRows && s.plainIndex >= 0; ++row) {
+            if (plainTextRowIndex(lines, row, indexOf) != s.plainIndex) s.plainIndex = -1;
+        }
     } else {
         s.pixels.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(s.width) * s.height);
         s.cells.clear();
@@ -562,7 +579,11 @@ Result<std::optional<GifDelta>> GifDeltaCoder::next(const Frame& frame, bool bli
     shownKey_ = key.version != 0 ? std::optional<Key>(key) : std::nullopt;
     if (frame.isText && key.version != 0 && before && delta->has_value()) {
         if (turns_.size() == 2) turns_.erase(turns_.begin());
+        // The turn's screen without its drawn row, which is only a cache.
+        std::vector<std::uint8_t> drawn = std::move(shown_.drawnRow);
         turns_.push_back({*before, key, **delta, shown_});
+        shown_.drawnRow = std::move(drawn);
+        turns_.back().screen.drawnTextRow = -1;
     }
     return delta;
 }
@@ -585,7 +606,8 @@ Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
         Result<std::string> compressed =
             writer.compress(stored.shape, [this, top](int y) { return canvasRow(top + y); });
         if (!compressed) return compressed.error();
-        delta = GifDelta{std::move(*compressed), stored.transparentIndex};
+        delta = GifDelta{std::make_shared<const std::string>(std::move(*compressed)),
+                         stored.transparentIndex};
         break;
     }
     std::swap(shown_, current_);

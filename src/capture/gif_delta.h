@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,7 +22,8 @@ namespace kaleidra {
 
 // A frame of the animation, compressed and ready to be added.
 struct GifDelta {
-    std::string compressed;
+    // Shared: a blink turn keeps its frame to add it again.
+    std::shared_ptr<const std::string> compressed;
     int transparentIndex = -1;
 };
 
@@ -61,6 +63,9 @@ private:
         int cursorColumn = 0;
         // Graphics: its indices as the display has them.
         std::vector<std::uint8_t> pixels;
+        // Text all of one colour index (a cleared screen), or -1: its rows
+        // are one line of it, drawn once.
+        int plainIndex = -1;
         // The text row drawn last, whose lines row() gives.
         mutable std::vector<std::uint8_t> drawnRow;
         mutable int drawnTextRow = -1;

@@ -126,7 +126,7 @@ void GifRecorder::addFrame(const GifDelta& frame, long delayCs) {
     if (error_) return;
     const long first = std::min(delayCs, kMaxDelayCs);
     if (Status added =
-            writer_->addFrame(frame.compressed, static_cast<int>(first), frame.transparentIndex);
+            writer_->addFrame(*frame.compressed, static_cast<int>(first), frame.transparentIndex);
         !added) {
         return fail(added.error());
     }

@@ -69,26 +69,31 @@ bool hasCursor(const TextLines& text, int row) {
            text.cursorColumn < text.columns;
 }
 
+int plainTextRowIndex(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf) {
+    if (text.columns <= 0 || hasCursor(text, row)) return -1;
+    const std::array<std::uint8_t, 256>& traits = glyphTraits();
+    const TextCell* cells = text.cells + row * text.columns;
+    const int background = textBackground(cells[0].attribute);
+    for (int column = 0; column < text.columns; ++column) {
+        const TextCell cell = cells[column];
+        if (textBackground(cell.attribute) != background) return -1;
+        const bool hidden = textBlinks(cell.attribute) && !text.blinkVisible;
+        if (!hidden && !blankGlyph(traits, cell.code)) return -1;
+    }
+    return indexOf[background];
+}
+
 void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                  std::uint8_t* out, std::size_t pitch) {
     const Font& font = font8x16();
     const std::array<std::uint8_t, 256>& traits = glyphTraits();
     const TextCell* cells = text.cells + row * text.columns;
     // A row of nothing but blanks on one background is one fill.
-    if (!hasCursor(text, row)) {
-        const int background = textBackground(cells[0].attribute);
-        int column = 0;
-        while (column < text.columns && textBackground(cells[column].attribute) == background &&
-               ((textBlinks(cells[column].attribute) && !text.blinkVisible) ||
-                blankGlyph(traits, cells[column].code))) {
-            ++column;
-        }
-        if (column == text.columns) {
-            const std::size_t width = static_cast<std::size_t>(text.columns) * kTextCellWidth;
-            for (int line = 0; line < kTextCellHeight; ++line)
-                std::memset(out + line * pitch, indexOf[background], width);
-            return;
-        }
+    if (const int plain = plainTextRowIndex(text, row, indexOf); plain >= 0) {
+        const std::size_t width = static_cast<std::size_t>(text.columns) * kTextCellWidth;
+        for (int line = 0; line < kTextCellHeight; ++line)
+            std::memset(out + line * pitch, plain, width);
+        return;
     }
     for (int column = 0; column < text.columns; ++column) {
         const TextCell cell = cells[column];

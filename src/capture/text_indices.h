@@ -29,6 +29,10 @@ TextLines textLinesOf(const Frame& frame, bool blinkVisible, bool showCursor);
 void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                  std::uint8_t* out, std::size_t pitch);
 
+// The one colour index text row `row` is drawn in (its cells blank on one
+// background, no cursor), or -1 where it shows more than one.
+int plainTextRowIndex(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf);
+
 // Marks in `present` every index drawTextRow writes for text row `row`.
 void markTextRowIndices(const TextLines& text, int row, const std::array<std::uint8_t, 16>& indexOf,
                         std::array<bool, 256>& present);

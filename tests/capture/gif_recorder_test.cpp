@@ -466,5 +466,33 @@ TEST_F(GifRecorderTest, RecordingsShowTextInTheBlinkPhaseOfEachMoment) {
     }
 }
 
+// Screens cleared to one colour, before and after text: a screen of one
+// index is drawn from a single line, in both roles of the comparison; the
+// cursor on blanks keeps a screen from being plain.
+TEST_F(GifRecorderTest, TextScreensOfOneColourPlayBackExactly) {
+    TextScreen black, blue, menu, cursor, grey;
+    for (TextCell& cell : blue.cells) cell = {' ', 0x1F};
+    menu = blue;
+    for (int column = 0; column < 12; ++column) menu.cells[3 * 80 + 20 + column] = {'M', 0x1E};
+    menu.cells[24 * 80 + 79] = {0xDB, 0x4C};
+    cursor.cursorVisible = true;
+    cursor.cursorRow = 24;
+    cursor.cursorColumn = 79;
+    for (TextCell& cell : grey.cells) cell = {0x00, 0x77};
+    const std::vector<const TextScreen*> shown = {&black, &blue, &menu, &cursor, &grey, &black};
+    Result<std::unique_ptr<GifRecorder>> gif = GifRecorder::create(path("plain.gif"), {true});
+    ASSERT_TRUE(gif);
+    for (std::size_t i = 0; i < shown.size(); ++i) (*gif)->show(shown[i]->frame(), true, 0.1 * i);
+    ASSERT_TRUE((*gif)->finish(0.1 * shown.size(), true));
+
+    const GifPlayback played = playGif(path("plain.gif"));
+    ASSERT_EQ(played.error, "");
+    ASSERT_EQ(played.frames.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(sameImage(played.frames[i].picture, render(shown[i]->frame(), true, true)))
+            << "screen " << i;
+    }
+}
+
 }  // namespace
 }  // namespace kaleidra::testing

@@ -15,7 +15,7 @@ namespace {
 
 // Every code in every attribute (blinking ones included), the cursor on a
 // line-drawing code whose ninth column is lit, rows of blanks, a row all
-// of full blocks; and the indices each row has.
+// of full blocks; the indices each row has, and which rows are one index.
 TEST(TextIndices, RowsAreTheRenderedPictureInIndices) {
     constexpr int kColumns = 40;
     constexpr int kRows = 26;
@@ -61,6 +61,14 @@ TEST(TextIndices, RowsAreTheRenderedPictureInIndices) {
             markTextRowIndices(text, row, indexOf, marked);
             for (const std::uint8_t index : drawn) seen[index] = true;
             EXPECT_TRUE(marked == seen) << "the indices of row " << row;
+            // Plain: blanks on one background, a hidden blinking glyph a blank.
+            const int plain = plainTextRowIndex(text, row, indexOf);
+            EXPECT_EQ(plain >= 0, row == 10 || (row == 11 && !c.blinkVisible)) << "row " << row;
+            if (plain >= 0) {
+                std::array<bool, 256> only{};
+                only[plain] = true;
+                EXPECT_TRUE(seen == only) << "the plain index of row " << row;
+            }
             for (int line = 0; line < kTextCellHeight; ++line) {
                 for (std::size_t x = 0; x < pitch; ++x) {
                     const std::uint32_t word =
