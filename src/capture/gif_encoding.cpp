@@ -157,6 +157,16 @@ std::size_t runOf(const std::uint8_t* from, const std::uint8_t* end, unsigned co
 #if defined(__SSE2__)
     // Sixteen at a time where every x86-64 can.
     const __m128i colours = _mm_set1_epi8(static_cast<char>(colour));
+    // Long runs (a screen's background) 64 at a time, one test for all.
+    for (; end - at >= 64; at += 64) {
+        const auto load = [&](int k) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)),
+                                  colours);
+        };
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(load(0), load(16)), _mm_and_si128(load(32), load(48)));
+        if (_mm_movemask_epi8(all) != 0xFFFF) break;
+    }
     for (; end - at >= 16; at += 16) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const auto same =
