@@ -603,8 +603,12 @@ Result<std::optional<GifDelta>> GifDeltaCoder::compress(GifWriter& writer) {
         const Stored& stored = image(way);
         if (!stored.possible) continue;
         const int top = stored.shape.top;
+        // A screen of one colour stored whole is that colour throughout.
+        const int plain = current_.plainIndex;
         Result<std::string> compressed =
-            writer.compress(stored.shape, [this, top](int y) { return canvasRow(top + y); });
+            !stored.transparent && plain >= 0
+                ? writer.compressPlain(stored.shape, stored.entryOf[plain])
+                : writer.compress(stored.shape, [this, top](int y) { return canvasRow(top + y); });
         if (!compressed) return compressed.error();
         delta = GifDelta{std::make_shared<const std::string>(std::move(*compressed)),
                          stored.transparentIndex};

@@ -255,6 +255,12 @@ void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
     }
 }
 
+void LzwCoder::addRun(std::uint8_t index, std::size_t count) {
+    // A pixel at a time until a string starts or goes on a run of the colour.
+    for (; count > 0 && runColour_ != static_cast<int>(index & mask_); --count) add(&index, 1);
+    if (count > 0) extendRun(count);
+}
+
 void LzwCoder::end() {
     if (prefix_ >= 0) {
         put(static_cast<unsigned>(prefix_));

@@ -44,6 +44,8 @@ public:
     // `row(y)` the width indices of row y, asked for in order.
     using Rows = std::function<const std::uint8_t*(int y)>;
     Result<std::string> compress(const GifImage& shape, const Rows& row);
+    // The same for an image all of one index.
+    Result<std::string> compressPlain(const GifImage& shape, std::uint8_t index);
 
     // Adds a compressed image, drawn over what is there and shown for
     // `delayCs` hundredths of a second; `transparentIndex` (or -1) shows

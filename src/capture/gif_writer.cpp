@@ -54,6 +54,20 @@ Result<std::string> GifWriter::compress(const GifImage& shape, const Rows& row) 
     return compressed;
 }
 
+Result<std::string> GifWriter::compressPlain(const GifImage& shape, std::uint8_t index) {
+    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
+    if (Status valid = checkGifImageShape(shape); !valid) return valid.error();
+    std::string compressed;
+    gif::appendImageDescriptor(compressed, shape.left, shape.top, shape.width, shape.height,
+                               shape.colours);
+    const int bits =
+        shape.colours.empty() ? coder_->globalBits : gif::tableBits(shape.colours.size());
+    coder_->lzw.begin(compressed, bits);
+    coder_->lzw.addRun(index, static_cast<std::size_t>(shape.width) * shape.height);
+    coder_->lzw.end();
+    return compressed;
+}
+
 Status GifWriter::addFrame(const std::string& compressed, int delayCs, int transparentIndex) {
     if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
     gif::appendFrameControl(coder_->bytes, delayCs, transparentIndex);

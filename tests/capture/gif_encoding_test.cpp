@@ -320,8 +320,9 @@ std::string plainLzw(const std::vector<std::uint8_t>& indices, int tableBits) {
 }
 
 // Runs of random colours and lengths fill the table many times over, with
-// runs that outgrow every run code and end across a clear; given whole or
-// in stretches of any length, the bytes are those of the plain coder.
+// runs that outgrow every run code and end across a clear; given whole,
+// in stretches of any length or a run at a time, the bytes are those of the
+// plain coder.
 TEST_F(GifEncodingTest, RunsAndStretchesCodeAsPixelByPixel) {
     struct Case {
         const char* name;
@@ -353,6 +354,15 @@ TEST_F(GifEncodingTest, RunsAndStretchesCodeAsPixelByPixel) {
             coder_.end();
             EXPECT_TRUE(coded == expected) << "in stretches of " << stretch;
         }
+        // And a run at a time, as a screen of one colour is given.
+        std::string coded;
+        coder_.begin(coded, c.bits);
+        for (std::size_t at = 0, to = 0; at < indices.size(); at = to) {
+            for (to = at + 1; to < indices.size() && indices[to] == indices[at];) ++to;
+            coder_.addRun(indices[at], to - at);
+        }
+        coder_.end();
+        EXPECT_TRUE(coded == expected) << "a run at a time";
     }
 }
 
