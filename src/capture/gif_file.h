@@ -14,6 +14,10 @@
 
 namespace kaleidra {
 
+namespace gif {
+class LzwCoder;
+}
+
 // One image of the animation: a rectangle of the canvas in colour indices.
 struct GifImage {
     int left = 0;
@@ -62,6 +66,10 @@ public:
 private:
     struct Coder;  // the encoder's state and the bytes not yet taken
     explicit GifWriter(std::unique_ptr<Coder> coder);
+    // The descriptor, then the pixels `code` gives the coder, once the
+    // writer can take an image and `valid` holds.
+    Result<std::string> compressCoded(const GifImage& shape, const Status& valid,
+                                      const std::function<void(gif::LzwCoder&)>& code);
 
     std::unique_ptr<Coder> coder_;
 };

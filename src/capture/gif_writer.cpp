@@ -28,42 +28,35 @@ GifWriter::GifWriter(GifWriter&& other) noexcept = default;
 GifWriter::~GifWriter() = default;
 
 Result<std::string> GifWriter::compress(const GifImage& image) {
-    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
-    if (Status valid = checkGifImage(image); !valid) return valid.error();
-    std::string compressed;
-    gif::appendImageDescriptor(compressed, image.left, image.top, image.width, image.height,
-                               image.colours);
-    const int bits =
-        image.colours.empty() ? coder_->globalBits : gif::tableBits(image.colours.size());
-    coder_->lzw.append(compressed, image.indices.data(), image.indices.size(), bits);
-    return compressed;
+    return compressCoded(image, checkGifImage(image), [&](gif::LzwCoder& lzw) {
+        lzw.add(image.indices.data(), image.indices.size());
+    });
 }
 
 Result<std::string> GifWriter::compress(const GifImage& shape, const Rows& row) {
-    if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
-    if (Status valid = checkGifImageShape(shape); !valid) return valid.error();
-    std::string compressed;
-    gif::appendImageDescriptor(compressed, shape.left, shape.top, shape.width, shape.height,
-                               shape.colours);
-    const int bits =
-        shape.colours.empty() ? coder_->globalBits : gif::tableBits(shape.colours.size());
-    coder_->lzw.begin(compressed, bits);
-    for (int y = 0; y < shape.height; ++y)
-        coder_->lzw.add(row(y), static_cast<std::size_t>(shape.width));
-    coder_->lzw.end();
-    return compressed;
+    return compressCoded(shape, checkGifImageShape(shape), [&](gif::LzwCoder& lzw) {
+        for (int y = 0; y < shape.height; ++y)
+            lzw.add(row(y), static_cast<std::size_t>(shape.width));
+    });
 }
 
 Result<std::string> GifWriter::compressPlain(const GifImage& shape, std::uint8_t index) {
+    return compressCoded(shape, checkGifImageShape(shape), [&](gif::LzwCoder& lzw) {
+        lzw.addRun(index, static_cast<std::size_t>(shape.width) * shape.height);
+    });
+}
+
+Result<std::string> GifWriter::compressCoded(const GifImage& shape, const Status& valid,
+                                             const std::function<void(gif::LzwCoder&)>& code) {
     if (!coder_ || coder_->finished) return Error{"GIF writer finished"};
-    if (Status valid = checkGifImageShape(shape); !valid) return valid.error();
+    if (!valid) return valid.error();
     std::string compressed;
     gif::appendImageDescriptor(compressed, shape.left, shape.top, shape.width, shape.height,
                                shape.colours);
     const int bits =
         shape.colours.empty() ? coder_->globalBits : gif::tableBits(shape.colours.size());
     coder_->lzw.begin(compressed, bits);
-    coder_->lzw.addRun(index, static_cast<std::size_t>(shape.width) * shape.height);
+    code(coder_->lzw);
     coder_->lzw.end();
     return compressed;
 }

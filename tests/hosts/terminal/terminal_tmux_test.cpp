@@ -667,21 +667,26 @@ TEST(TerminalTmux, EightyByTwentyFourRunsTheProgram) {
     terminal.expectRestored();
 }
 
-// A stale DISPLAY (a tmux started from a desktop, reached later over SSH):
-// the program runs in the terminal, and nothing reaches standard error.
-TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
-    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+// With DISPLAY naming X display `display`, a run chosen by itself goes to
+// the terminal, quits from the menu and writes nothing to standard error.
+void expectQuietTerminalRunBeside(const std::string& display) {
     // The system's D-Bus library that SDL loads keeps an allocation to the
     // end, which LeakSanitizer would report as the program's.
-    TmuxTerminal terminal(
-        "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 COLORTERM=truecolor "
-        "ASAN_OPTIONS=detect_leaks=0",
-        "--seed 7 2> errors");
+    TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + display +
+                              " COLORTERM=truecolor ASAN_OPTIONS=detect_leaks=0",
+                          "--seed 7 2> errors");
     ASSERT_TRUE(terminal.waitForText("MAIN MENU")) << plainText(terminal.capture());
     terminal.send("0 0 Enter y");
     ASSERT_TRUE(terminal.waitForEnd());
     EXPECT_EQ(terminal.status(), 0);
     EXPECT_EQ(terminal.file("errors"), "");
+}
+
+// A stale DISPLAY (a tmux started from a desktop, reached later over SSH):
+// the program runs in the terminal, and nothing reaches standard error.
+TEST(TerminalTmux, StaleDisplayRunsInTheTerminalQuietly) {
+    if (tmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+    expectQuietTerminalRunBeside("99");
 }
 
 // A display that passes the window's probe but cannot take its window (an
@@ -701,17 +706,8 @@ TEST(TerminalTmux, AWindowThatCannotOpenGivesWayToTheTerminal) {
         std::ifstream(displayFile) >> display;
         if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    {
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        TmuxTerminal terminal("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + display +
-                                  " COLORTERM=truecolor ASAN_OPTIONS=detect_leaks=0",
-                              "--seed 7 2> errors");
-        ASSERT_TRUE(terminal.waitForText("MAIN MENU")) << plainText(terminal.capture());
-        terminal.send("0 0 Enter y");
-        ASSERT_TRUE(terminal.waitForEnd());
-        EXPECT_EQ(terminal.status(), 0);
-        EXPECT_EQ(terminal.file("errors"), "");
-    }
+    EXPECT_FALSE(display.empty()) << "Xvfb did not start";
+    if (!display.empty()) expectQuietTerminalRunBeside(display);
     shellOutput("kill $(cat " + (folder / "pid").string() + ")");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
