@@ -369,15 +369,14 @@ void GifDeltaCoder::differingCells(int textRow) {
     const Screen& now = current_;
     const Screen& before = shown_;
     const std::size_t first = static_cast<std::size_t>(textRow) * now.textColumns;
-    const auto cursorAt = [textRow](const Screen& s, int column) {
-        return s.cursorShown && s.cursorRow == textRow && s.cursorColumn == column;
-    };
+    const TextLines nowLines = now.textLines(), beforeLines = before.textLines();
     spans_.clear();
     for (int column = 0; column < now.textColumns; ++column) {
         const TextCell a = now.cells[first + column];
         const TextCell b = before.cells[first + column];
         const bool alike = a == b && (now.lit == before.lit || !textBlinks(a.attribute)) &&
-                           !cursorAt(now, column) && !cursorAt(before, column);
+                           !nowLines.cursorAt(textRow, column) &&
+                           !beforeLines.cursorAt(textRow, column);
         if (alike) continue;
         const int from = column * kTextCellWidth;
         if (!spans_.empty() && spans_.back().second == from) {

@@ -102,8 +102,7 @@ void drawTextRow(const TextLines& text, int row, const std::array<std::uint8_t, 
         const std::uint64_t backgrounds = 0x0101010101010101ull * background;
         const std::uint64_t difference = backgrounds ^ (0x0101010101010101ull * foreground);
         const bool hidden = textBlinks(cell.attribute) && !text.blinkVisible;
-        const bool cursorHere =
-            text.cursorShown && row == text.cursorRow && column == text.cursorColumn;
+        const bool cursorHere = text.cursorAt(row, column);
         const bool reachesNinth = textReachesNinthColumn(cell.code);
         std::uint8_t* to = out + column * kTextCellWidth;
         if ((hidden || blankGlyph(traits, cell.code)) && !cursorHere) {
@@ -133,8 +132,7 @@ void markTextRowIndices(const TextLines& text, int row, const std::array<std::ui
     for (int column = 0; column < text.columns; ++column) {
         const TextCell cell = cells[column];
         const bool hidden = textBlinks(cell.attribute) && !text.blinkVisible;
-        const bool cursorHere =
-            text.cursorShown && row == text.cursorRow && column == text.cursorColumn;
+        const bool cursorHere = text.cursorAt(row, column);
         // The cursor's lines are all foreground; the rest are the glyph's.
         const std::uint8_t glyph = hidden ? 0 : traits[cell.code];
         const bool anyDot = cursorHere || (glyph & (cursorHere ? kAnyDotAbove : kAnyDot)) != 0;

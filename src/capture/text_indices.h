@@ -18,6 +18,10 @@ struct TextLines {
     bool cursorShown = false;  // asked for and turned on
     int cursorRow = 0;
     int cursorColumn = 0;
+
+    bool cursorAt(int row, int column) const {
+        return cursorShown && row == cursorRow && column == cursorColumn;
+    }
 };
 // The lines of `frame` as renderFrame(frame, ..., blinkVisible, showCursor)
 // draws them.
