@@ -1,6 +1,7 @@
-// GIF coding side by side: giflib's LZW (what the native program writes
-// with) and our own (the web page's), on every image the program stored in
-// the gallery's recordings, so both code exactly what a recording gives them.
+// GIF coding side by side: giflib's encoder, as a program that writes GIFs
+// with it calls it, and the recorder's own writer, on every image the
+// program stored in the gallery's recordings, so both code exactly what a
+// recording gives them.
 //
 //   kaleidra_gif_bench [--benchmark_filter=...]   (from the source folder)
 
@@ -19,14 +20,20 @@ namespace {
 struct StoredImage {
     kaleidra::GifImage image;
     int tableBits = 0;
+    ColorMapObject* giflibColours = nullptr;  // the image's own table, for giflib
 };
 
 struct Recording {
     int width = 0, height = 0;
     std::vector<kaleidra::Rgb> global;
+    ColorMapObject* giflibGlobal = nullptr;
     std::vector<StoredImage> images;
     long pixels = 0;
 };
+
+ColorMapObject* copyOf(const ColorMapObject* map) {
+    return map == nullptr ? nullptr : GifMakeMapObject(map->ColorCount, map->Colors);
+}
 
 std::vector<kaleidra::Rgb> coloursOf(const ColorMapObject* map) {
     std::vector<kaleidra::Rgb> colours;
@@ -47,6 +54,7 @@ Recording load(const std::string& path) {
     recording.width = gif->SWidth;
     recording.height = gif->SHeight;
     recording.global = coloursOf(gif->SColorMap);
+    recording.giflibGlobal = copyOf(gif->SColorMap);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];
         const GifImageDesc& d = saved.ImageDesc;
@@ -55,7 +63,8 @@ Recording load(const std::string& path) {
         const std::size_t table =
             image.colours.empty() ? recording.global.size() : image.colours.size();
         recording.pixels += static_cast<long>(d.Width) * d.Height;
-        recording.images.push_back({std::move(image), kaleidra::gif::tableBits(table)});
+        recording.images.push_back(
+            {std::move(image), kaleidra::gif::tableBits(table), copyOf(d.ColorMap)});
     }
     DGifCloseFile(gif, &error);
     return recording;
@@ -64,7 +73,43 @@ Recording load(const std::string& path) {
 const char* const kRecordings[] = {"menu", "12-galaxy", "16-vga-colour", "22-swirl",
                                    "02-random-bitmap"};
 
+// giflib writes through this into a string, as into a file.
+int appendTo(GifFileType* gif, const GifByteType* bytes, int count) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+    return count;
+}
+
 void giflibCodes(benchmark::State& state, const std::string& name) {
+    const Recording recording = load("docs/gallery/" + name + ".gif");
+    long bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        int error = 0;
+        GifFileType* gif = EGifOpen(&out, appendTo, &error);
+        EGifPutScreenDesc(gif, recording.width, recording.height, 8, 0, recording.giflibGlobal);
+        const std::size_t header = out.size();
+        for (const StoredImage& stored : recording.images) {
+            const kaleidra::GifImage& image = stored.image;
+            EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false,
+                             stored.giflibColours);
+            std::vector<GifPixelType> row(static_cast<std::size_t>(image.width));
+            for (int y = 0; y < image.height; ++y) {
+                const std::uint8_t* from =
+                    image.indices.data() + static_cast<std::size_t>(y) * image.width;
+                row.assign(from, from + image.width);
+                EGifPutLine(gif, row.data(), image.width);
+            }
+        }
+        bytes = static_cast<long>(out.size() - header);
+        EGifCloseFile(gif, &error);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * recording.pixels);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// What the recorder does with each image: the writer's compress.
+void ourCoderCodes(benchmark::State& state, const std::string& name) {
     const Recording recording = load("docs/gallery/" + name + ".gif");
     long bytes = 0;
     for (auto _ : state) {
@@ -72,27 +117,7 @@ void giflibCodes(benchmark::State& state, const std::string& name) {
             kaleidra::GifWriter::start(recording.width, recording.height, recording.global);
         bytes = 0;
         for (const StoredImage& stored : recording.images)
-            bytes += writer->compress(stored.image)->size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetItemsProcessed(state.iterations() * recording.pixels);
-    state.counters["bytes"] = static_cast<double>(bytes);
-}
-
-void ourCoderCodes(benchmark::State& state, const std::string& name) {
-    const Recording recording = load("docs/gallery/" + name + ".gif");
-    kaleidra::gif::LzwCoder coder;
-    long bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (const StoredImage& stored : recording.images) {
-            std::string out;
-            const kaleidra::GifImage& image = stored.image;
-            kaleidra::gif::appendImageDescriptor(out, image.left, image.top, image.width,
-                                                 image.height, image.colours);
-            coder.append(out, image.indices.data(), image.indices.size(), stored.tableBits);
-            bytes += static_cast<long>(out.size());
-        }
+            bytes += static_cast<long>(writer->compress(stored.image)->size());
         benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * recording.pixels);
