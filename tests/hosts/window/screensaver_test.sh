@@ -48,6 +48,15 @@ if [ "$(id -u)" = 0 ]; then
     command -v runuser >/dev/null || { echo "SKIP: no runuser to leave root"; exit 77; }
     run_as=(runuser -u nobody --)
     chmod 755 "$work"
+    # A build in a private folder (a clone in mktemp -d, say) is out of that
+    # user's reach: the daemon runs a copy, with the modules beside it.
+    if ! "${run_as[@]}" test -x "$KALEIDRA"; then
+        mkdir -m 755 "$work/bin"
+        for file in "$KALEIDRA" "$(dirname "$KALEIDRA")"/kaleidra-*.so; do
+            if [ -e "$file" ]; then cp "$file" "$work/bin/"; fi
+        done
+        KALEIDRA="$work/bin/$(basename "$KALEIDRA")"
+    fi
 fi
 home="$work/home"
 mkdir -p "$home"
