@@ -11,7 +11,9 @@
 namespace kaleidra {
 
 inline int integerArgument(double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 32767.5) failOverflow();
+    // NaN fails too.
+    if (!(std::fabs(value) < 32767.5)) [[unlikely]]
+        failOverflow();
     return nearestInt(value);
 }
 

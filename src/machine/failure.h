@@ -38,7 +38,13 @@ private:
 inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
 inline constexpr const char* kOverflow = "Overflow";
 
-[[noreturn]] inline void failIllegalFunctionCall() { throw ProgramFailure(kIllegalFunctionCall); }
-[[noreturn]] inline void failOverflow() { throw ProgramFailure(kOverflow); }
+// Out of line and cold: the checks that call them sit in every drawing
+// call, which then carry no code or frame for the throw.
+[[noreturn, gnu::cold, gnu::noinline]] inline void failIllegalFunctionCall() {
+    throw ProgramFailure(kIllegalFunctionCall);
+}
+[[noreturn, gnu::cold, gnu::noinline]] inline void failOverflow() {
+    throw ProgramFailure(kOverflow);
+}
 
 }  // namespace kaleidra

@@ -14,29 +14,11 @@ namespace kaleidra {
 
 namespace {
 
-// Kept out of the drawing calls, which then need no frame for the throw.
-[[noreturn, gnu::cold, gnu::noinline]] void overflow() { failOverflow(); }
-[[noreturn, gnu::cold, gnu::noinline]] void illegalCall() { failIllegalFunctionCall(); }
-
-// Nearest, ties to even, as nearestEven, in two additions instead of a call:
-// exact below 2^51 in magnitude; larger values stay at least that large.
-inline double roundEven(double value) {
-    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-    return (value + kShift) - kShift;
-}
-
 // What rounds into -32768 .. 32767; NaN and infinities fail too.
 inline int pixelCoordinate(double value) {
     if (!(value >= -32768.5 && value < 32767.5)) [[unlikely]]
-        overflow();
-    return static_cast<int>(roundEven(value));
-}
-
-// integerArgument, inline.
-inline int wholeArgument(double value) {
-    if (!(std::fabs(value) < 32767.5)) [[unlikely]]
-        overflow();
-    return static_cast<int>(roundEven(value));
+        failOverflow();
+    return nearestInt(value);
 }
 
 }  // namespace
@@ -146,7 +128,7 @@ void Display::setWindow(double x1, double y1, double x2, double y2, bool yDown) 
 
 inline void Display::requireGraphics() const {
     if (mode_->isText) [[unlikely]]
-        illegalCall();
+        failIllegalFunctionCall();
 }
 
 inline Point Display::resolve(Point p, Point base) const {
@@ -170,9 +152,9 @@ inline Display::Pixel Display::toPixel(Point logical) const {
 
 inline std::uint8_t Display::drawColour(double colour) const {
     if (colour == kDefaultColour) return static_cast<std::uint8_t>(foreground_);
-    const int n = wholeArgument(colour);
+    const int n = integerArgument(colour);
     if (n < -1) [[unlikely]]
-        illegalCall();
+        failIllegalFunctionCall();
     int attribute = foreground_;
     if (n != -1) {
         switch (mode_->mode) {
@@ -249,9 +231,9 @@ void Display::drawEllipse(Point centre, double radius, double colour,
     const Point c = resolve(centre, currentPoint());
     if (observer_) observer_->onEllipse(c, radius, colour, aspect);
     if (std::isnan(radius) || radius < 0) [[unlikely]]
-        illegalCall();
-    if (roundEven(radius) >= 32768.0) [[unlikely]]
-        overflow();
+        failIllegalFunctionCall();
+    if (nearestEvenBelow2To51(radius) >= 32768.0) [[unlikely]]
+        failOverflow();
     const Pixel pc = toPixel(c);
     const std::uint8_t ink = drawColour(colour);
 
@@ -261,13 +243,13 @@ void Display::drawEllipse(Point centre, double radius, double colour,
     const double r = radius * scale;
     const double a = std::fabs(aspect.value_or(mode_->defaultAspect));
     if (!std::isfinite(a)) [[unlikely]]
-        illegalCall();
+        failIllegalFunctionCall();
     const double rx = a > 1.0 ? r / a : r;
     const double ry = a > 1.0 ? r : r * a;
-    const double rxRounded = roundEven(rx);
-    const double ryRounded = roundEven(ry);
+    const double rxRounded = nearestEvenBelow2To51(rx);
+    const double ryRounded = nearestEvenBelow2To51(ry);
     if (!(rxRounded < 32768.0 && ryRounded < 32768.0)) [[unlikely]]
-        overflow();
+        failOverflow();
     const long written = rasterEllipse(surface(), pc.x, pc.y, static_cast<int>(rxRounded),
                                        static_cast<int>(ryRounded), ink);
     currentX_ = c.x;
