@@ -4,8 +4,8 @@
 # menu waits. Runs under a private Xvfb with twm, where OpenGL can only
 # rasterise in software. Three runs of each binary given, taking turns,
 # after one start of each that is not counted: it reads the libraries from
-# disk and writes libX11's Compose cache. libX11 keeps none for root, so run
-# it as the ordinary user who runs the program.
+# disk and writes libX11's Compose cache (for root, which libX11 keeps none
+# for, the window's smaller Compose table).
 # Usage: bench/window_start.sh [KALEIDRA_BINARY...]   (default: the release build)
 set -euo pipefail
 binaries=("$@")

@@ -34,11 +34,15 @@ ComposeCachePlaces composeCachePlacesHere() {
             geteuid() != 0 && getuid() == geteuid() && getgid() == getegid()};
 }
 
+std::string userCacheFolder(const ComposeCachePlaces& places) {
+    // A relative XDG_CACHE_HOME is to be ignored.
+    return places.cacheHome.rfind('/', 0) == 0 ? places.cacheHome : places.home + "/.cache";
+}
+
 std::string composeCacheRoot(const ComposeCachePlaces& places) {
     if (!places.cachesForUs || places.named || places.home.empty()) return "";
     if (isFolder(places.global) || isFolder(places.home + "/.compose-cache")) return "";
-    // A relative XDG_CACHE_HOME is to be ignored.
-    return places.cacheHome.rfind('/', 0) == 0 ? places.cacheHome : places.home + "/.cache";
+    return userCacheFolder(places);
 }
 
 std::string composeCacheFolderMade(const std::string& root) {

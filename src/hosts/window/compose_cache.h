@@ -21,6 +21,9 @@ struct ComposeCachePlaces {
 };
 ComposeCachePlaces composeCachePlacesHere();
 
+// XDG_CACHE_HOME where it is a whole path, else ~/.cache.
+std::string userCacheFolder(const ComposeCachePlaces& places);
+
 // The user's cache folder, beneath which the window keeps kaleidra/compose,
 // or "" where libX11 keeps no cache, has one of its own, or is told of one
 // already.

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "hosts/signals/ending_signals.h"
-#include "hosts/window/compose_cache.h"
+#include "hosts/window/compose_table.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/session_bus.h"
@@ -253,7 +253,7 @@ Result<std::unique_ptr<Host>> openWindowHost(const FrontendSettings& settings) {
     // starts.
     const int started = [] {
         const ScopedEnvironmentVariable noBusSearch = unfindableSessionBusSkipped();
-        const ScopedEnvironmentVariable composeCache = composeCacheNamed();
+        const ComposeShortcut compose;
         return SDL_Init(SDL_INIT_VIDEO);
     }();
     if (started != 0) return Error{std::string("cannot open a window: ") + SDL_GetError()};
@@ -290,7 +290,7 @@ bool windowDisplayPresent() {
     // nothing, and their libraries print complaints of their own.
     if (named("SDL_VIDEODRIVER")) {
         const ScopedEnvironmentVariable noBusSearch = unfindableSessionBusSkipped();
-        const ScopedEnvironmentVariable composeCache = composeCacheNamed();
+        const ComposeShortcut compose;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return true;
