@@ -4,8 +4,8 @@
 # menu waits. Runs under a private Xvfb with twm, where OpenGL can only
 # rasterise in software. Three runs of each binary given, taking turns,
 # after one start of each that is not counted: it reads the libraries from
-# disk and writes libX11's Compose cache (for root, which libX11 keeps none
-# for, the window's smaller Compose table).
+# disk and writes the window's smaller Compose table and, for a user (not
+# root), libX11's cache of it.
 # Usage: bench/window_start.sh [KALEIDRA_BINARY...]   (default: the release build)
 set -euo pipefail
 binaries=("$@")

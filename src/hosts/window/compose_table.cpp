@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/utf8.h"
@@ -28,21 +28,22 @@ namespace {
 constexpr char kVariable[] = "XCOMPOSEFILE";
 // libX11's own folder of locale files (it is built with it).
 constexpr char kLocaleFolder[] = "/usr/share/X11/locale";
-constexpr std::string_view kBlanks = " \t\r";
 // Far more than any locale's Compose file; a larger one is left to libX11.
 constexpr std::uintmax_t kLargestSource = 16 << 20;
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // A sequence line taken apart.
 struct Sequence {
-    std::vector<std::string_view> keys;  // "<Multi_key>", "<a>", ...
-    bool typable = false;                // some of its text is in code page 437
-    std::string_view line;               // without its comment
+    std::string_view keys;  // "<Multi_key> <a> ...", each key followed by a blank
+    bool typable = false;   // some of its text is in code page 437
+    std::string_view line;  // without its comment
 };
 
 // The text of a quoted string whose opening quote `text` begins after, and
@@ -76,16 +77,20 @@ bool anyTypable(std::string_view text) {
 
 // Keys in angle brackets, a colon, a quoted text, perhaps a keysym: the
 // lines of a locale's file. Anything else (includes, modifiers, a keysym
-// alone, escapes) is not taken apart.
-std::optional<Sequence> sequenceOf(std::string_view line) {
+// alone, escapes) is not taken apart. The keys are written to `keys`,
+// whose room must not run out: the sequence looks into it.
+std::optional<Sequence> sequenceOf(std::string_view line, std::string& keys) {
     Sequence sequence;
+    const std::size_t first = keys.size();
     std::string_view rest = trimmed(line);
     while (!rest.empty() && rest.front() == '<') {
         const std::size_t close = rest.find('>');
-        if (close == std::string_view::npos) return std::nullopt;
-        sequence.keys.push_back(rest.substr(0, close + 1));
+        if (close == std::string_view::npos || keys.size() + close + 2 > keys.capacity())
+            return std::nullopt;
+        keys.append(rest.substr(0, close + 1)).push_back(' ');
         rest = trimmed(rest.substr(close + 1));
     }
+    sequence.keys = std::string_view(keys).substr(first);
     if (sequence.keys.empty() || rest.size() < 2 || rest[0] != ':') return std::nullopt;
     rest = trimmed(rest.substr(1));
     std::size_t length = 0;
@@ -101,35 +106,53 @@ std::optional<Sequence> sequenceOf(std::string_view line) {
     return sequence;
 }
 
-std::string joined(const std::vector<std::string_view>& keys, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out.append(keys[i]).push_back(' ');
-    return out;
+// The keys before the last one, "" for a single key.
+std::string_view parentOf(std::string_view keys) {
+    const std::size_t blank = keys.rfind(' ', keys.size() - 2);
+    return blank == std::string_view::npos ? std::string_view() : keys.substr(0, blank + 1);
 }
 
-// Fields of a locale.alias or compose.dir line, parted by colons or blanks.
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (const char c : line + ' ') {
-        if (c == ':' || std::isspace(static_cast<unsigned char>(c))) {
-            if (!field.empty()) fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
+std::optional<std::string> fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return std::nullopt;
+    return std::move(text).str();
+}
+
+// The first two fields of a locale.alias or compose.dir line, parted by
+// colons or blanks; "" for a line with fewer.
+struct FieldPair {
+    std::string_view first, second;
+};
+FieldPair fieldPairOf(std::string_view line) {
+    const auto separator = [](char c) {
+        return c == ':' || std::isspace(static_cast<unsigned char>(c)) != 0;
+    };
+    std::string_view fields[2];
+    for (std::string_view& field : fields) {
+        while (!line.empty() && separator(line.front())) line.remove_prefix(1);
+        std::size_t length = 0;
+        while (length < line.size() && !separator(line[length])) ++length;
+        field = line.substr(0, length);
+        line.remove_prefix(length);
     }
-    return fields;
+    if (fields[1].empty()) return {};
+    return {fields[0], fields[1]};
 }
 
 // The other field of the first line of `file` whose field `from` (0 or 1)
 // is `name`.
 std::string mapped(const std::string& file, const std::string& name, int from) {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> fields = fieldsOf(line);
-        if (fields.size() < 2 || fields[0].front() == '#') continue;
-        if (fields[from] == name) return fields[1 - from];
+    const std::optional<std::string> text = fileText(file);
+    if (!text) return "";
+    for (std::string_view rest = *text; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const FieldPair fields = fieldPairOf(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (fields.first.empty() || fields.first.front() == '#') continue;
+        const std::string_view match = from == 0 ? fields.first : fields.second;
+        if (match == name) return std::string(from == 0 ? fields.second : fields.first);
     }
     return "";
 }
@@ -171,14 +194,6 @@ EnvironmentLocale environmentLocale() {
     return locale;
 }
 
-std::optional<std::string> fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return std::nullopt;
-    return std::move(text).str();
-}
-
 // What the table's first line says it was made from: its source's version.
 std::string sourceLine(const std::string& source, const struct stat& status) {
     return "# the typable lines of " + source + ", " + std::to_string(status.st_size) +
@@ -203,28 +218,36 @@ std::string typableComposeLines(std::string_view composeFile) {
         std::optional<Sequence> sequence;
     };
     std::vector<Line> lines;
+    // Every line's keys, each once with one blank after it: twice the file
+    // is room enough.
+    std::string keys;
+    keys.reserve(2 * composeFile.size() + 16);
     for (std::string_view rest = composeFile; !rest.empty();) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         const std::string_view text = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::string_view content = trimmed(text);
         if (content.empty() || content.front() == '#') continue;
-        lines.push_back({text, sequenceOf(text)});
+        lines.push_back({text, sequenceOf(text, keys)});
     }
     // A sequence given again replaces the one before, as libX11 reads them;
     // prefixes are the keys that lead on to a sequence kept.
-    std::map<std::string, std::size_t> lastOf;
-    std::set<std::string> prefixes;
-    const auto lead = [&prefixes](const Sequence& s) {
-        for (std::size_t n = 1; n < s.keys.size(); ++n) prefixes.insert(joined(s.keys, n));
+    std::unordered_map<std::string_view, std::size_t> lastOf(lines.size());
+    std::unordered_set<std::string_view> prefixes(lines.size());
+    const auto lead = [&prefixes](std::string_view keys) {
+        for (std::size_t blank = keys.find(' '); blank + 1 < keys.size();
+             blank = keys.find(' ', blank + 1))
+            prefixes.insert(keys.substr(0, blank + 1));
+    };
+    const auto last = [&lastOf, &lines](std::size_t i) {
+        return lastOf[lines[i].sequence->keys] == i;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].sequence)
-            lastOf[joined(lines[i].sequence->keys, lines[i].sequence->keys.size())] = i;
+        if (lines[i].sequence) lastOf[lines[i].sequence->keys] = i;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::optional<Sequence>& s = lines[i].sequence;
-        if (s && s->typable && lastOf[joined(s->keys, s->keys.size())] == i) lead(*s);
+        if (lines[i].sequence && lines[i].sequence->typable && last(i))
+            lead(lines[i].sequence->keys);
     }
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -233,13 +256,12 @@ std::string typableComposeLines(std::string_view composeFile) {
             out.append(lines[i].text).push_back('\n');
             continue;
         }
-        if (lastOf[joined(s->keys, s->keys.size())] != i) continue;
+        if (!last(i)) continue;
         // A sequence that types nothing still swallows its keys: kept where
         // no other sequence kept begins with the same keys.
-        if (!s->typable && s->keys.size() > 1 &&
-            prefixes.count(joined(s->keys, s->keys.size() - 1)))
-            continue;
-        lead(*s);
+        const std::string_view parent = parentOf(s->keys);
+        if (!s->typable && !parent.empty() && prefixes.count(parent) != 0) continue;
+        lead(s->keys);
         out.append(s->line).push_back('\n');
     }
     return out;
@@ -285,8 +307,9 @@ std::string typableComposeTableMade(const std::string& folder, const std::string
 
 ScopedEnvironmentVariable typableComposeTableNamed() {
     const auto none = [] { return ScopedEnvironmentVariable(kVariable, ""); };
-    // Only root as itself: libX11 caches for everyone else who may.
-    if (getuid() != 0 || geteuid() != 0 || getgid() != getegid()) return none();
+    // Not in a program run as another user, which must not trust the
+    // environment's folders.
+    if (getuid() != geteuid() || getgid() != getegid()) return none();
     if (std::getenv(kVariable) != nullptr || std::getenv("XLOCALEDIR") != nullptr) return none();
     const ComposeCachePlaces places = composeCachePlacesHere();
     std::error_code error;

@@ -1,11 +1,13 @@
 #pragma once
-// For root libX11 keeps no Compose cache, so opening the input method parses
-// the locale's whole Compose file each start (half a megabyte for UTF-8,
-// about 13 ms). Of its 5,700 sequences only a few hundred give text the PC's
-// code page has; the rest reach the program as characters it drops. The
-// window hands libX11 a table of those that can be typed, plus one sequence
-// under every other prefix so that the keys swallowed stay the same: every
-// key typed gives what the whole table gave.
+// Opening the input method, libX11 parses the locale's whole Compose file
+// (half a megabyte for UTF-8, about 13 ms) wherever it has no cache of it:
+// at every start as root, which it keeps no cache for, and at a user's
+// first. Of its 5,700 sequences only a few hundred give text the PC's code
+// page has; the rest reach the program as characters it drops. The window
+// hands libX11 a table of those that can be typed, plus one sequence under
+// every other prefix so that the keys swallowed stay the same: every key
+// typed gives what the whole table gave. libX11 caches that table as it
+// would have cached the whole file.
 
 #include <string>
 #include <string_view>
@@ -31,8 +33,8 @@ std::string localeComposeFile(const std::string& localeFolder, const std::string
 std::string typableComposeTableMade(const std::string& folder, const std::string& source);
 
 // While the result lives, libX11 takes that table for the locale's Compose
-// file, where it would keep no cache (root) and the user has named no file
-// of their own, the system no cache, and the locale is UTF-8.
+// file, where the user has named no file of their own, the system has no
+// cache and the locale is UTF-8.
 ScopedEnvironmentVariable typableComposeTableNamed();
 
 // Whichever spares libX11 the parse here, while SDL starts.

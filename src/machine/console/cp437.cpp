@@ -1,6 +1,8 @@
 #include "machine/console/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace kaleidra {
 
@@ -55,6 +57,27 @@ constexpr Alias kAliases[] = {
     {0x2205, 0xED},  // empty set, drawn as phi
 };
 
+// Every code point beyond ASCII that shows as a code, sorted for a binary
+// search; where two codes show the same one, the first listed wins: 128-255,
+// then 1-31 and 127, then the look-alikes.
+constexpr std::size_t kNonAscii = 128 + 31 + 1 + std::size(kAliases);
+constexpr std::array<Alias, kNonAscii> kFromUnicode = [] {
+    std::array<Alias, kNonAscii> entries{};
+    std::size_t n = 0;
+    for (int code = 128; code < 256; ++code)
+        entries[n++] = {kCp437[code], static_cast<std::uint8_t>(code)};
+    for (int code = 1; code < 32; ++code)
+        entries[n++] = {kCp437[code], static_cast<std::uint8_t>(code)};
+    entries[n++] = {kCp437[127], 127};
+    for (const Alias& alias : kAliases) entries[n++] = alias;
+    // An insertion sort: stable, and allowed at compile time.
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && entries[j - 1].codePoint > entries[j].codePoint; --j)
+            std::swap(entries[j - 1], entries[j]);
+    }
+    return entries;
+}();
+
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t codePoint) {
@@ -79,17 +102,11 @@ char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
-    for (int code = 128; code < 256; ++code) {
-        if (kCp437[code] == codePoint) return static_cast<std::uint8_t>(code);
-    }
-    for (int code = 1; code < 32; ++code) {
-        if (kCp437[code] == codePoint) return static_cast<std::uint8_t>(code);
-    }
-    if (codePoint == kCp437[127]) return std::uint8_t{127};
-    for (const Alias& alias : kAliases) {
-        if (alias.codePoint == codePoint) return alias.code;
-    }
-    return std::nullopt;
+    const auto found = std::lower_bound(
+        kFromUnicode.begin(), kFromUnicode.end(), codePoint,
+        [](const Alias& entry, char32_t wanted) { return entry.codePoint < wanted; });
+    if (found == kFromUnicode.end() || found->codePoint != codePoint) return std::nullopt;
+    return found->code;
 }
 
 std::string cp437ToUtf8(std::uint8_t code) {
