@@ -1,5 +1,6 @@
 #include "render/frame_image.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -468,16 +469,35 @@ void drawCell(const PixelRows& out, const Frame& frame, const PaletteWords& word
     }
 }
 
-void renderText(const Frame& frame, const PixelRows& out, bool blinkVisible, bool showCursor) {
-    const PaletteWords words = paletteWords(frame);
+// The cells of rows [firstRow, endRow) and columns [firstColumn, endColumn).
+struct CellBlock {
+    int firstRow, endRow, firstColumn, endColumn;
+};
+
+void renderCells(const Frame& frame, const PixelRows& out, const PaletteWords& words,
+                 CellBlock cells, bool blinkVisible, bool showCursor) {
     const bool cursorShown = showCursor && frame.cursorVisible;
-    for (int row = 0; row < frame.textRows; ++row) {
-        for (int column = 0; column < frame.textColumns; ++column) {
+    for (int row = cells.firstRow; row < cells.endRow; ++row) {
+        for (int column = cells.firstColumn; column < cells.endColumn; ++column) {
             const bool withCursor =
                 cursorShown && row == frame.cursorRow && column == frame.cursorColumn;
             drawCell(out, frame, words, row, column, blinkVisible, withCursor);
         }
     }
+}
+
+void renderText(const Frame& frame, const PixelRows& out, bool blinkVisible, bool showCursor) {
+    renderCells(frame, out, paletteWords(frame), {0, frame.textRows, 0, frame.textColumns},
+                blinkVisible, showCursor);
+}
+
+// The cells an area of text pixels touches, within the grid.
+CellBlock cellsUnder(const Frame& frame, PixelArea area) {
+    const auto ceilDiv = [](int a, int b) { return (a + b - 1) / b; };
+    return {std::clamp(area.y / kTextCellHeight, 0, frame.textRows),
+            std::clamp(ceilDiv(area.y + area.height, kTextCellHeight), 0, frame.textRows),
+            std::clamp(area.x / kTextCellWidth, 0, frame.textColumns),
+            std::clamp(ceilDiv(area.x + area.width, kTextCellWidth), 0, frame.textColumns)};
 }
 
 }  // namespace
@@ -493,6 +513,20 @@ void renderFrame(const Frame& frame, const PixelRows& out, bool blinkVisible, bo
         renderText(frame, out, blinkVisible, showCursor);
     } else {
         renderGraphics(frame, out);
+    }
+}
+
+void renderFrameAreas(const Frame& frame, const PixelRows& out, const std::vector<PixelArea>& areas,
+                      bool blinkVisible, bool showCursor) {
+    if (!frame.isText) {
+        renderFrame(frame, out, blinkVisible, showCursor);
+        return;
+    }
+    assert((PixelSize{out.width, out.height} == renderedSize(frame)) && out.pitch >= out.width);
+    const PaletteWords words = paletteWords(frame);
+    for (const PixelArea& area : areas) {
+        if (area.empty()) continue;
+        renderCells(frame, out, words, cellsUnder(frame, area), blinkVisible, showCursor);
     }
 }
 

@@ -3,6 +3,8 @@
 // one pixel per attribute, text mode 9x16 cells (720x400 for 80 columns).
 // The window, the terminal and the screenshot all draw through here.
 
+#include <vector>
+
 #include "machine/adapter/frame.h"
 #include "render/image.h"
 
@@ -24,6 +26,13 @@ void renderFrame(const Frame& frame, const PixelRows& out, bool blinkVisible = t
 // The same into `image`, resized to fit and keeping its buffer.
 void renderFrame(const Frame& frame, Image& image, bool blinkVisible = true,
                  bool showCursor = false);
+
+// Draws at least `areas` of the frame into `out`, which holds the frame's
+// picture as it was and must have renderedSize(frame): text redraws the
+// cells the areas touch, graphics the whole frame (it expands faster than it
+// could be cut up). What a front end sends on when a few cells changed.
+void renderFrameAreas(const Frame& frame, const PixelRows& out, const std::vector<PixelArea>& areas,
+                      bool blinkVisible = true, bool showCursor = false);
 
 // The ways graphics frames are expanded, the fastest the processor has
 // chosen at start. All give the same pixels.

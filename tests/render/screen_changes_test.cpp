@@ -2,7 +2,9 @@
 // (pixels, characters, attributes, palette entries, the cursor, the mode),
 // and consumers that draw at their own random moments, in their own blink
 // phase and with or without the cursor, skip and merge frames. Each keeps a
-// picture updated only in its region; it must always equal a whole redraw.
+// picture updated only in its region, once by copying the region from a
+// whole redraw and once by renderFrameAreas; both must always equal a whole
+// redraw.
 
 #include "render/screen_changes.h"
 
@@ -120,9 +122,10 @@ TEST(ScreenChanges, NoConsumerEverLosesAChange) {
         ScreenChanges::Consumer id;
         Image picture;
         int drawOneIn;  // how often it draws: every frame, or skipping many
+        Image drawnInPlace;
     };
     std::vector<Consumer> consumers;
-    for (const int often : {1, 3, 17}) consumers.push_back({changes.addConsumer(), {}, often});
+    for (const int often : {1, 3, 17}) consumers.push_back({changes.addConsumer(), {}, often, {}});
     long drawn = 0, partial = 0;
     for (int step = 0; step < 3000; ++step) {
         changeAtRandom(screen, random);
@@ -134,6 +137,7 @@ TEST(ScreenChanges, NoConsumerEverLosesAChange) {
             if (random() % 200 == 0) {
                 changes.forget(consumer.id);
                 consumer.picture = Image{};
+                consumer.drawnInPlace = Image{};
             }
             const ScreenLook look{random() % 2 == 0, random() % 2 == 0};
             const ChangedRegion region = changes.regionFor(consumer.id, look);
@@ -141,9 +145,14 @@ TEST(ScreenChanges, NoConsumerEverLosesAChange) {
             if (consumer.picture.width != now.width || consumer.picture.height != now.height) {
                 ASSERT_EQ(region.bounds(), (PixelArea{0, 0, now.width, now.height})) << step;
                 consumer.picture = now;
+                consumer.drawnInPlace = now;
             } else {
                 for (const PixelArea& area : region.areas()) copyArea(now, consumer.picture, area);
                 ASSERT_TRUE(consumer.picture.pixels == now.pixels) << "step " << step;
+                renderFrameAreas(changes.frame(), consumer.drawnInPlace.rows(), region.areas(),
+                                 look.blinkLit, look.cursor);
+                ASSERT_TRUE(consumer.drawnInPlace.pixels == now.pixels)
+                    << "in place, step " << step;
                 partial += region.bounds() != PixelArea{0, 0, now.width, now.height};
             }
             ASSERT_LE(region.areas().size(), ChangedRegion::kMostAreas);

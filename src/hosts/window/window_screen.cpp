@@ -252,7 +252,13 @@ void WindowScreen::redrawThroughRenderer() {
 void WindowScreen::showOnSurface(const Frame& frame, ScreenLook look,
                                  const ChangedRegion& changed) {
     const bool sameSize = renderedSize(frame) == PixelSize{shown_.width, shown_.height};
-    renderFrame(frame, shown_, look.blinkLit, look.cursor);
+    // The picture kept is the one shown last: only what changed is drawn
+    // again into it.
+    if (sameSize && holdsPicture_ && !changed.empty()) {
+        renderFrameAreas(frame, shown_.rows(), changed.areas(), look.blinkLit, look.cursor);
+    } else {
+        renderFrame(frame, shown_, look.blinkLit, look.cursor);
+    }
     holdsPicture_ = true;
     if (!sameSize || minimised()) {
         // Painted whole when it is next shown; restoring the window redraws it.
