@@ -30,11 +30,20 @@ void copyArea(const Image& words, PixelArea area, std::vector<std::uint8_t>& rgb
 std::vector<PixelArea> drawCanvasPicture(const Frame& frame, bool blinkVisible, bool showCursor,
                                          const std::vector<PixelArea>& areas,
                                          CanvasPicture& picture) {
-    renderFrame(frame, picture.rendered, blinkVisible, showCursor);
+    const PixelSize size = renderedSize(frame);
+    const bool sameSize = size.width == picture.width && size.height == picture.height &&
+                          !picture.rgba.empty() && picture.rendered.width == size.width &&
+                          picture.rendered.height == size.height;
+    // Only the areas asked for are converted, so only they need drawing.
+    if (sameSize) {
+        renderFrameAreas(frame, picture.rendered.rows(), areas, blinkVisible, showCursor);
+    } else {
+        renderFrame(frame, picture.rendered, blinkVisible, showCursor);
+    }
     const Image& now = picture.rendered;
     const PixelArea whole{0, 0, now.width, now.height};
     std::vector<PixelArea> sent;
-    if (now.width != picture.width || now.height != picture.height || picture.rgba.empty()) {
+    if (!sameSize) {
         picture.width = now.width;
         picture.height = now.height;
         picture.rgba.resize(now.pixels.size() * 4);
