@@ -70,8 +70,13 @@ Recording load(const std::string& path) {
     return recording;
 }
 
-const char* const kRecordings[] = {"menu", "12-galaxy", "16-vga-colour", "22-swirl",
-                                   "02-random-bitmap"};
+// The gallery's, and what a run at full speed records: a black start and the
+// menu, coded while the program waits on nothing else.
+const char* const kRecordings[] = {
+    "docs/gallery/menu",     "docs/gallery/12-galaxy",        "docs/gallery/16-vga-colour",
+    "docs/gallery/22-swirl", "docs/gallery/02-random-bitmap", "bench/full-speed-recording"};
+
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // giflib writes through this into a string, as into a file.
 int appendTo(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -80,7 +85,7 @@ int appendTo(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 void giflibCodes(benchmark::State& state, const std::string& name) {
-    const Recording recording = load("docs/gallery/" + name + ".gif");
+    const Recording recording = load(name + ".gif");
     long bytes = 0;
     for (auto _ : state) {
         std::string out;
@@ -110,7 +115,7 @@ void giflibCodes(benchmark::State& state, const std::string& name) {
 
 // What the recorder does with each image: the writer's compress.
 void ourCoderCodes(benchmark::State& state, const std::string& name) {
-    const Recording recording = load("docs/gallery/" + name + ".gif");
+    const Recording recording = load(name + ".gif");
     long bytes = 0;
     for (auto _ : state) {
         auto writer =
@@ -126,9 +131,9 @@ void ourCoderCodes(benchmark::State& state, const std::string& name) {
 
 const bool kRegistered = [] {
     for (const char* name : kRecordings) {
-        benchmark::RegisterBenchmark((std::string("giflib/") + name).c_str(), giflibCodes, name)
+        benchmark::RegisterBenchmark(("giflib/" + nameOf(name)).c_str(), giflibCodes, name)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("ours/") + name).c_str(), ourCoderCodes, name)
+        benchmark::RegisterBenchmark(("ours/" + nameOf(name)).c_str(), ourCoderCodes, name)
             ->Unit(benchmark::kMillisecond);
     }
     return true;
