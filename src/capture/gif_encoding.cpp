@@ -109,9 +109,35 @@ void LzwCoder::reset() {
     size_ = bits_ + 1;
 }
 
-void LzwCoder::emit(unsigned prefix, unsigned index, std::size_t slot) {
+const std::uint16_t LzwCoder::kNoStretch[kCodeLimit] = {};
+
+std::size_t LzwCoder::takeStretch(unsigned index) {
+    const auto* const table = reinterpret_cast<const unsigned char*>(child_.get());
+    if (stretchesUsed_ == stretches_) {
+        // Room for a few colours at first: a small table comes from the
+        // heap, where a large one would be mapped and unmapped.
+        const unsigned room = std::min(std::max(4u, 2 * stretches_), clear_);
+        std::unique_ptr<std::uint16_t[], FreeMemory> grown(static_cast<std::uint16_t*>(
+            std::calloc(static_cast<std::size_t>(room) * kCodeLimit, sizeof(std::uint16_t))));
+        if (!grown) throw std::bad_alloc();
+        const std::size_t used = static_cast<std::size_t>(stretchesUsed_) * kCodeLimit;
+        if (used > 0) std::copy_n(child_.get(), used, grown.get());
+        for (const unsigned char*& stretch : stretchOf_) {
+            if (stretch != nullptr && stretch != reinterpret_cast<const unsigned char*>(kNoStretch))
+                stretch = reinterpret_cast<const unsigned char*>(grown.get()) + (stretch - table);
+        }
+        child_ = std::move(grown);
+        stretches_ = room;
+    }
+    const std::size_t start = static_cast<std::size_t>(stretchesUsed_++) * kCodeLimit;
+    stretchOf_[index] = reinterpret_cast<const unsigned char*>(child_.get() + start);
+    return start;
+}
+
+void LzwCoder::emit(unsigned prefix, unsigned index) {
+    const std::size_t slot = stretchFor(index) + prefix;
     put(prefix);
-    child_[slot] = static_cast<std::uint16_t>(next_);
+    child_[slot] = static_cast<std::uint16_t>(next_ * kEntryBytes);
     slotOf_[next_] = static_cast<std::uint32_t>(slot);
     if (runCodes_[index].back() == prefix)
         runCodes_[index].push_back(static_cast<std::uint16_t>(next_));
@@ -130,13 +156,12 @@ void LzwCoder::begin(std::string& out, int tableBits) {
     bits_ = std::max(2, tableBits);
     clear_ = 1u << bits_;
     mask_ = clear_ - 1;
-    const std::size_t slots = static_cast<std::size_t>(kCodeLimit) << bits_;
-    if (childSlots_ < slots) {
-        child_.reset(static_cast<std::uint16_t*>(std::calloc(slots, sizeof(std::uint16_t))));
-        if (!child_) throw std::bad_alloc();
-        childSlots_ = slots;
+    stretchesUsed_ = 0;
+    stretchOf_.fill(nullptr);
+    for (unsigned c = 0; c < clear_; ++c) {
+        runCodes_[c].assign(1, static_cast<std::uint16_t>(c));
+        stretchOf_[c] = reinterpret_cast<const unsigned char*>(kNoStretch);
     }
-    for (unsigned c = 0; c < clear_; ++c) runCodes_[c].assign(1, static_cast<std::uint16_t>(c));
     out_ = &out;
     next_ = clear_ + 2;
     size_ = bits_ + 1;
@@ -207,7 +232,7 @@ void LzwCoder::extendRun(std::size_t run) {
         // The longest run in the table, then the pixel that makes it new.
         run -= longest - runLength_;
         const unsigned prefix = codes[longest - 1];
-        emit(prefix, colour, slotOf(prefix, colour));
+        emit(prefix, colour);
         prefix_ = static_cast<int>(colour);
         runLength_ = 1;
         if (--run == 0) return;
@@ -225,33 +250,36 @@ void LzwCoder::add(const std::uint8_t* indices, std::size_t count) {
     }
     while (at < end) {
         if (runColour_ >= 0) {
-            const std::size_t run = runOf(at, end, static_cast<unsigned>(runColour_));
-            if (run > 0) {
+            // Most strings end with no run to follow: one pixel tells.
+            if (*at == static_cast<unsigned>(runColour_)) {
+                const std::size_t run = runOf(at, end, static_cast<unsigned>(runColour_));
                 extendRun(run);
                 at += run;
                 if (at == end) return;
             }
             runColour_ = -1;
         }
-        auto prefix = static_cast<unsigned>(prefix_);
+        // The walk goes from entry to entry by their places in a stretch.
+        auto place = static_cast<unsigned>(prefix_) * kEntryBytes;
         // Held in locals: the indices are bytes, which may alias anything.
-        const std::uint16_t* const child = child_.get();
         const unsigned mask = mask_;
         for (; at < end; ++at) {
             const unsigned index = *at & mask;
-            const std::size_t slot = slotOf(prefix, index);
-            if (const unsigned extended = child[slot]; extended != 0) {
-                prefix = extended;
+            std::uint16_t entry;
+            std::memcpy(&entry, stretchOf_[index] + place, sizeof entry);
+            if (const unsigned extended = entry; extended != 0) {
+                place = extended;
                 continue;
             }
-            emit(prefix, index, slot);
-            prefix = index;
+            const unsigned prefix = place / kEntryBytes;
+            emit(prefix, index);
+            place = index * kEntryBytes;
             runColour_ = static_cast<int>(index);
             runLength_ = 1;
             ++at;
             break;
         }
-        prefix_ = static_cast<int>(prefix);
+        prefix_ = static_cast<int>(place / kEntryBytes);
     }
 }
 

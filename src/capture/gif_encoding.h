@@ -52,27 +52,43 @@ private:
     void put(unsigned code);
     void flushBlock();
     // Puts out `prefix` and adds the string it codes extended by `index`.
-    void emit(unsigned prefix, unsigned index, std::size_t slot);
+    void emit(unsigned prefix, unsigned index);
     void reset();
     // Takes `run` more pixels of the colour the current string is a run of.
     void extendRun(std::size_t run);
 
-    // child_[slotOf(code, index)]: the code of that string extended by
-    // that index, 0 for none (no string's code is 0: codes below the clear
-    // code are single indices, never extensions). Each index has its own
-    // stretch of the table, so the few colours of most pictures keep the
-    // walk from string to string in a small part of it: the walk is a chain
-    // of loads, each waiting for the one before.
-    static std::size_t slotOf(unsigned code, unsigned index) {
-        return static_cast<std::size_t>(index) * kCodeLimit + code;
+    // child_: for each string and index, where the entry of that string
+    // extended by that index is in a stretch (its code times kEntryBytes),
+    // 0 for none (no string's code is 0: codes below the clear code are
+    // single indices, never extensions). Each index has a stretch of its
+    // own, taken when a string is first extended by it, so the few colours
+    // of most pictures make a small table, side by side: the walk from
+    // string to string is a chain of loads, each waiting for the one before.
+    static constexpr unsigned kEntryBytes = sizeof(std::uint16_t);
+    // The stretch of an index no string has been extended by yet: all none.
+    static const std::uint16_t kNoStretch[kCodeLimit];
+    // Where the stretch of `index` starts in child_, taken if it has none.
+    std::size_t stretchFor(unsigned index) {
+        const auto* const stretch = stretchOf_[index];
+        if (stretch == reinterpret_cast<const unsigned char*>(kNoStretch))
+            return takeStretch(index);
+        return static_cast<std::size_t>(stretch -
+                                        reinterpret_cast<const unsigned char*>(child_.get())) /
+               kEntryBytes;
     }
+    std::size_t takeStretch(unsigned index);
     // Taken zeroed from calloc: fresh memory is zero already, so a new
     // table costs no fill.
     struct FreeMemory {
         void operator()(std::uint16_t* memory) const { std::free(memory); }
     };
     std::unique_ptr<std::uint16_t[], FreeMemory> child_;
-    std::size_t childSlots_ = 0;
+    unsigned stretches_ = 0;      // room in child_
+    unsigned stretchesUsed_ = 0;  // taken by indices of this image
+    // Where each index's stretch starts: a load beside the walk, so that
+    // each step waits on one load alone rather than on the sum that makes
+    // its address.
+    std::array<const unsigned char*, 256> stretchOf_{};
     // Where each code's entry is in child_, to clear only what was used.
     std::array<std::uint32_t, kCodeLimit> slotOf_{};
     // runCodes_[c][k - 1]: the code of k pixels of colour c; the table holds

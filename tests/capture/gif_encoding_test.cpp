@@ -322,27 +322,35 @@ std::string plainLzw(const std::vector<std::uint8_t>& indices, int tableBits) {
 // Runs of random colours and lengths fill the table many times over, with
 // runs that outgrow every run code and end across a clear; given whole,
 // in stretches of any length or a run at a time, the bytes are those of the
-// plain coder.
+// plain coder. Colours may also first show one after another, the table
+// part full each time.
 TEST_F(GifEncodingTest, RunsAndStretchesCodeAsPixelByPixel) {
     struct Case {
         const char* name;
         int bits;
         int longestRun;
         std::size_t pixels;
+        std::size_t pixelsPerNewColour = 0;  // 0: every colour from the start
     };
     const Case cases[] = {{"two colours, short runs", 1, 9, 300000},
                           {"text colours, screen-wide runs", 4, 800, 1500000},
-                          {"full table, long runs", 8, 5000, 1000000}};
+                          {"full table, long runs", 8, 5000, 1000000},
+                          {"colours showing one after another", 8, 6, 800000, 2900}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(static_cast<unsigned>(c.bits));
         std::vector<std::uint8_t> indices;
         while (indices.size() < c.pixels) {
-            const auto colour = static_cast<std::uint8_t>(random() & ((1u << c.bits) - 1));
+            const std::size_t all = std::size_t{1} << c.bits;
+            const std::size_t shown =
+                c.pixelsPerNewColour == 0
+                    ? all
+                    : std::min(all, 1 + indices.size() / c.pixelsPerNewColour);
+            const auto colour = static_cast<std::uint8_t>(random() % shown);
             // Mostly one colour, as a screen's background is.
-            const std::uint8_t shown = random() % 3 == 0 ? colour : 0;
+            const std::uint8_t drawn = random() % 3 == 0 ? colour : 0;
             const unsigned longest = random() % 2 == 0 ? 4 : c.longestRun;
-            indices.insert(indices.end(), 1 + random() % longest, shown);
+            indices.insert(indices.end(), 1 + random() % longest, drawn);
         }
         const std::string expected = plainLzw(indices, c.bits);
         for (const std::size_t stretch : {indices.size(), std::size_t{1}, std::size_t{7},
