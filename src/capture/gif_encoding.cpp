@@ -74,10 +74,7 @@ void appendImageDescriptor(std::string& out, int left, int top, int width, int h
 
 void appendTrailer(std::string& out) { appendByte(out, 0x3B); }
 
-void LzwCoder::put(unsigned code) {
-    pending_ |= static_cast<std::uint64_t>(code) << pendingCount_;
-    pendingCount_ += size_;
-    if (pendingCount_ < 32) return;
+void LzwCoder::spill() {
     // Four bytes at a time while the block has room for them.
     if (filled_ + 4 < kBlockSize) {
         for (int byte = 0; byte < 4; ++byte)
@@ -104,7 +101,10 @@ void LzwCoder::flushBlock() {
 
 void LzwCoder::reset() {
     for (unsigned code = clear_ + 2; code < next_; ++code) child_[slotOf_[code]] = 0;
-    for (unsigned c = 0; c < clear_; ++c) runCodes_[c].resize(1);
+    for (unsigned c = 0; c < clear_; ++c) {
+        runCodes_[c].resize(1);
+        runTail_[c] = static_cast<std::uint16_t>(c);
+    }
     next_ = clear_ + 2;
     size_ = bits_ + 1;
 }
@@ -139,8 +139,10 @@ void LzwCoder::emit(unsigned prefix, unsigned index) {
     put(prefix);
     child_[slot] = static_cast<std::uint16_t>(next_ * kEntryBytes);
     slotOf_[next_] = static_cast<std::uint32_t>(slot);
-    if (runCodes_[index].back() == prefix)
+    if (runTail_[index] == prefix) {
         runCodes_[index].push_back(static_cast<std::uint16_t>(next_));
+        runTail_[index] = static_cast<std::uint16_t>(next_);
+    }
     // The decoder adds a code one code later, so the code size grows once
     // the table holds one code past it.
     ++next_;
@@ -160,6 +162,7 @@ void LzwCoder::begin(std::string& out, int tableBits) {
     stretchOf_.fill(nullptr);
     for (unsigned c = 0; c < clear_; ++c) {
         runCodes_[c].assign(1, static_cast<std::uint16_t>(c));
+        runTail_[c] = static_cast<std::uint16_t>(c);
         stretchOf_[c] = reinterpret_cast<const unsigned char*>(kNoStretch);
     }
     out_ = &out;

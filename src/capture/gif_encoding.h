@@ -41,6 +41,7 @@ public:
 
     void begin(std::string& out, int tableBits);
     void add(const std::uint8_t* indices, std::size_t count);
+    void addTimed(const std::uint8_t* indices, std::size_t count);
     // The same as add() of `count` pixels of `index`, without looking at them.
     void addRun(std::uint8_t index, std::size_t count);
     void end();
@@ -49,7 +50,13 @@ private:
     static constexpr unsigned kCodeLimit = 4096;  // 12-bit codes
     static constexpr int kBlockSize = 255;
 
-    void put(unsigned code);
+    void put(unsigned code) {
+        pending_ |= static_cast<std::uint64_t>(code) << pendingCount_;
+        pendingCount_ += size_;
+        if (pendingCount_ >= 32) spill();
+    }
+    // Moves whole bytes of the pending bits to the block.
+    void spill();
     void flushBlock();
     // Puts out `prefix` and adds the string it codes extended by `index`.
     void emit(unsigned prefix, unsigned index);
@@ -95,6 +102,9 @@ private:
     // every such run up to the longest, so a run is taken a code at a time
     // rather than a pixel at a time, which is most of a screen of text.
     std::array<std::vector<std::uint16_t>, 256> runCodes_;
+    // The last of each runCodes_[c], kept apart: emit looks at it for
+    // every code, and it is one load here.
+    std::array<std::uint16_t, 256> runTail_{};
 
     std::string* out_ = nullptr;
     int bits_ = 0;
