@@ -10,6 +10,7 @@
 
 #include "machine/adapter/font.h"
 #include "machine/adapter/modes.h"
+#include "render/processor_features.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KALEIDRA_X86_PATHS 1
@@ -386,12 +387,12 @@ bool supported(FramePath path) {
         case FramePath::Generic:
             return true;
         case FramePath::Ssse3:
-            return __builtin_cpu_supports("ssse3");
+            return processorFeatures().ssse3;
         case FramePath::Avx2:
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+            return processorFeatures().avx2 && processorFeatures().bmi1;
         case FramePath::Vbmi:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
+            return processorFeatures().avx512f && processorFeatures().avx512bw &&
+                   processorFeatures().avx512vbmi;
     }
     return false;
 #else
