@@ -39,13 +39,6 @@ protected:
     }
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
 long countOf(const FrameCopy& frame, char wanted) {
     long n = 0;
     for (const TextCell& cell : frame.cells) n += cell.code == static_cast<std::uint8_t>(wanted);

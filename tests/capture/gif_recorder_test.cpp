@@ -494,5 +494,91 @@ TEST_F(GifRecorderTest, TextScreensOfOneColourPlayBackExactly) {
     }
 }
 
+// Text over a cleared screen, which the recorder draws as one line: the
+// image stored is exactly the box around the pixels that differ, whatever
+// draws them (a glyph, a cell's background, the ninth column of a
+// line-drawing code, the cursor, a blinking character lit or not), and the
+// file is byte for byte the one made over a screen that looks the same but
+// is not of one colour (two indices of one colour), also where a palette
+// changed since the first screen takes the image out of the global colours.
+// Index 2 black too: a screen can look of one colour without being so.
+Frame withBlackTwice(Frame frame) {
+    frame.palette[2] = frame.palette[0];
+    return frame;
+}
+Frame withANewBlue(Frame frame) {
+    frame = withBlackTwice(frame);
+    frame.palette[1] = {1, 2, 250};
+    return frame;
+}
+
+TEST_F(GifRecorderTest, TextOverAClearedScreenIsCodedAsOverItsPixels) {
+    TextScreen cleared, lookalike;
+    for (int column = 0; column < 80; column += 3) lookalike.cells[9 * 80 + column] = {' ', 0x27};
+    TextScreen dotted;
+    dotted.cells[2 * 80 + 10] = {'T', 0x0F};
+    dotted.cells[5 * 80 + 79] = {0xC4, 0x07};  // reaches the ninth column
+    dotted.cells[10 * 80 + 40] = {' ', 0x17};  // a background of its own
+    dotted.cells[12 * 80 + 3] = {'B', 0x8E};   // blinks
+    dotted.cells[9 * 80 + 6] = {'x', 0x8A};    // over a lookalike's cell
+    dotted.cursorVisible = true;
+    dotted.cursorRow = 24;
+    dotted.cursorColumn = 1;
+    TextScreen oneGlyph, oneBlock;
+    oneGlyph.cells[7 * 80 + 33] = {'i', 0x0A};
+    oneBlock.cells[20 * 80 + 50] = {' ', 0x47};  // every pixel of its box changes
+    const TextScreen first = oneGlyph;
+    const struct {
+        const char* what;
+        const TextScreen& text;
+        bool lit;
+        Frame (*colours)(Frame);
+    } cases[] = {
+        {"lit", dotted, true, withBlackTwice},
+        {"blinked off", dotted, false, withBlackTwice},
+        {"one glyph", oneGlyph, true, withBlackTwice},
+        {"one block", oneBlock, true, withBlackTwice},
+        {"a blue the global colours lack", dotted, true, withANewBlue},
+    };
+    // The first screen sets the global colours; the cleared one and the text
+    // follow in the case's colours.
+    const auto recorded = [&](const TextScreen& over, const auto& c, const std::string& name) {
+        Result<std::unique_ptr<GifRecorder>> gif = GifRecorder::create(path(name), {true});
+        EXPECT_TRUE(gif);
+        if (!gif) return GifPlayback{};
+        (*gif)->show(first.frame(), c.lit, 0.0);
+        (*gif)->show(c.colours(over.frame()), c.lit, 0.1);
+        (*gif)->show(c.colours(c.text.frame()), c.lit, 0.2);
+        EXPECT_TRUE((*gif)->finish(0.3, true));
+        return playGif(path(name));
+    };
+    for (const auto& c : cases) {
+        const GifPlayback played = recorded(cleared, c, "cleared.gif");
+        ASSERT_EQ(played.error, "") << c.what;
+        ASSERT_EQ(played.frames.size(), 3u) << c.what;
+        // The cursor flashes with the blink phase.
+        const Image before = render(c.colours(cleared.frame()), c.lit, c.lit);
+        const Image after = render(c.colours(c.text.frame()), c.lit, c.lit);
+        int left = after.width, top = after.height, right = 0, bottom = 0;
+        for (int y = 0; y < after.height; ++y) {
+            for (int x = 0; x < after.width; ++x) {
+                if (before.at(x, y) == after.at(x, y)) continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+        const GifPlayback::Shown& shown = played.frames[2];
+        EXPECT_EQ((std::array{shown.left, shown.top, shown.width, shown.height}),
+                  (std::array{left, top, right - left, bottom - top}))
+            << c.what;
+        EXPECT_TRUE(sameImage(shown.picture, after)) << c.what;
+
+        ASSERT_EQ(recorded(lookalike, c, "lookalike.gif").error, "") << c.what;
+        EXPECT_EQ(readFile(path("cleared.gif")), readFile(path("lookalike.gif"))) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kaleidra::testing

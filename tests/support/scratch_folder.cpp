@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "app/run.h"
@@ -21,6 +22,13 @@ void ScratchFolderTest::SetUp() {
 }
 
 void ScratchFolderTest::TearDown() { std::filesystem::remove_all(folder_); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
 
 std::vector<std::string> ScratchFolderTest::entries() const {
     std::vector<std::string> names;

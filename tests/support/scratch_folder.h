@@ -23,6 +23,9 @@ protected:
     std::filesystem::path folder_;
 };
 
+// The whole of a file's bytes ("" where it cannot be read).
+std::string readFile(const std::string& path);
+
 struct CommandResult {
     int status;
     std::string out, err;
