@@ -41,7 +41,6 @@ public:
 
     void begin(std::string& out, int tableBits);
     void add(const std::uint8_t* indices, std::size_t count);
-    void addTimed(const std::uint8_t* indices, std::size_t count);
     // The same as add() of `count` pixels of `index`, without looking at them.
     void addRun(std::uint8_t index, std::size_t count);
     void end();

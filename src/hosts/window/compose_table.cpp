@@ -1,6 +1,5 @@
 #include "hosts/window/compose_table.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -31,9 +31,9 @@ std::vector<PixelArea> drawCanvasPicture(const Frame& frame, bool blinkVisible, 
                                          const std::vector<PixelArea>& areas,
                                          CanvasPicture& picture) {
     const PixelSize size = renderedSize(frame);
-    const bool sameSize = size.width == picture.width && size.height == picture.height &&
-                          !picture.rgba.empty() && picture.rendered.width == size.width &&
-                          picture.rendered.height == size.height;
+    // The picture's size is the rendered one's, set below when it changes.
+    const bool sameSize =
+        size.width == picture.width && size.height == picture.height && !picture.rgba.empty();
     // Only the areas asked for are converted, so only they need drawing.
     if (sameSize) {
         renderFrameAreas(frame, picture.rendered.rows(), areas, blinkVisible, showCursor);
