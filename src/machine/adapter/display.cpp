@@ -30,7 +30,7 @@ Display::Display(StepService& steps, ModeSet modes) : steps_(steps), modes_(mode
 
 void Display::enterMode(const ModeInfo& info) {
     mode_ = &info;
-    pixels_.assign(info.isText ? 0 : static_cast<std::size_t>(info.width) * info.height, 0);
+    pixels_.blank(info.isText ? 0 : static_cast<std::size_t>(info.width) * info.height);
     dac_ = defaultDac(info.mode);
     paletteStale_ = true;
     foreground_ = info.defaultForeground;
@@ -182,7 +182,7 @@ void Display::plot(Point p, double colour) {
     const std::uint8_t c = drawColour(colour);
     long written = 0;
     if (surface().contains(px.x, px.y)) {
-        pixels_[px.y * mode_->width + px.x] = c;
+        pixels_.data()[px.y * mode_->width + px.x] = c;
         written = 1;
     }
     currentX_ = target.x;
@@ -306,8 +306,9 @@ void Display::scrollTextUp() {
     std::fill(cells_.end() - textColumns_, cells_.end(), blank);
     if (!mode_->isText) {
         const std::size_t rowBytes = static_cast<std::size_t>(mode_->width) * mode_->cellHeight;
-        std::memmove(pixels_.data(), pixels_.data() + rowBytes, pixels_.size() - rowBytes);
-        std::memset(pixels_.data() + pixels_.size() - rowBytes, 0, rowBytes);
+        std::uint8_t* pixels = pixels_.data();
+        std::memmove(pixels, pixels + rowBytes, pixels_.size() - rowBytes);
+        std::memset(pixels + pixels_.size() - rowBytes, 0, rowBytes);
     }
     ++version_;
 }
@@ -315,7 +316,7 @@ void Display::scrollTextUp() {
 void Display::clearText() {
     const TextCell blank{' ', static_cast<std::uint8_t>(mode_->isText ? textAttribute() : 0)};
     cells_.assign(static_cast<std::size_t>(textRows_) * textColumns_, blank);
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    pixels_.blank(pixels_.size());
     cursor_.row = 0;
     cursor_.column = 0;
     cursor_.wrapPending = false;

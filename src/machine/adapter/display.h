@@ -11,6 +11,7 @@
 #include "machine/adapter/modes.h"
 #include "machine/adapter/palette.h"
 #include "machine/adapter/raster.h"
+#include "machine/adapter/screen_memory.h"
 #include "machine/step_service.h"
 
 namespace kaleidra {
@@ -73,7 +74,7 @@ public:
     int mode() const { return mode_->mode; }
     int foreground() const { return foreground_; }
     int background() const { return background_; }
-    std::uint8_t pixel(int x, int y) const { return pixels_[y * mode_->width + x]; }
+    std::uint8_t pixel(int x, int y) const { return pixels_.data()[y * mode_->width + x]; }
 
     Frame frame() const override;
     std::uint64_t frameVersion() const override { return version_; }
@@ -116,7 +117,7 @@ private:
     StepService& steps_;
     ModeSet modes_;
     const ModeInfo* mode_;
-    std::vector<std::uint8_t> pixels_;
+    ScreenMemory pixels_;
     Dac dac_{};
     // dac_ in 8 bits, as frames carry it.
     mutable std::array<Rgb, 256> palette_{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "machine/failure.h"
 #include "support/machine.h"
@@ -320,6 +321,41 @@ TEST(DisplayModes, ReselectingTheModeInForceChangesNothing) {
     EXPECT_EQ(m.display.pixel(5, 5), 4);
     m.display.setScreenMode(9);
     EXPECT_EQ(m.display.pixel(5, 5), 0);
+}
+
+// Each mode entered, and each screen cleared, reads all 0 whatever was drawn
+// before and however large that screen was.
+TEST(DisplayModes, EveryScreenStartsBlankWhateverWasDrawnBefore) {
+    const std::vector<int> sequences[] = {
+        {12, 13, 12},  // smaller, then larger again
+        {13, 12, 9, 12},
+        {9, 0, 9},  // through a text mode
+        {12, 2, 1, 13},
+    };
+    const auto litPixels = [](const Display& display) {
+        const ModeInfo& info = display.modeInfo();
+        long lit = 0;
+        for (int y = 0; y < info.height; ++y) {
+            for (int x = 0; x < info.width; ++x) lit += display.pixel(x, y) != 0;
+        }
+        return lit;
+    };
+    for (const auto& modes : sequences) {
+        TestMachine m;
+        for (const int mode : modes) {
+            m.display.setScreenMode(mode);
+            const ModeInfo& info = m.display.modeInfo();
+            if (info.isText) continue;
+            EXPECT_EQ(litPixels(m.display), 0) << "entering mode " << mode;
+            const Point corner =
+                at(static_cast<float>(info.width - 1), static_cast<float>(info.height - 1));
+            m.display.drawLine(at(0, 0), corner, 1, LineShape::FilledBox);
+            EXPECT_EQ(litPixels(m.display), long{info.width} * info.height);
+            m.display.clearText();
+            EXPECT_EQ(litPixels(m.display), 0) << "clearing mode " << mode;
+            m.display.drawLine(at(0, 0), corner, 1, LineShape::FilledBox);
+        }
+    }
 }
 
 }  // namespace
