@@ -12,6 +12,7 @@ export LANG=C.UTF-8 HOME="$work/home"
 unset LC_ALL LC_CTYPE XDG_CACHE_HOME XCOMPOSEFILE XCOMPOSECACHE
 mkdir -p "$HOME"
 
+bind_keysyms dead_acute dead_ogonek Multi_key
 start_kaleidra --text-dump "$work/screen.txt"
 poll 10 window_shows '#AAAAAA' 5000 || { echo "FAIL: no menu text"; exit 1; }
 # The entry reads as 0, so Enter asks "Are you sure?" and y quits.

@@ -73,6 +73,29 @@ start_kaleidra() {
 
 window_id() { xdotool search --name '^KALEIDRA' 2>/dev/null | head -1 | grep .; }
 
+# Puts each keysym given on a key of its own in the server's keymap, on
+# keycodes the keymap names but binds nothing to. xdotool types a keysym the
+# keymap lacks by binding it to a spare key for that one event and binding
+# it back at once; a client still busy when it hears of the first change
+# fetches the map after the second, and the key types nothing.
+bind_keysyms() {
+    xkbcomp "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
+    local free lines="" keysym
+    free=$(awk '/^ *<I[0-9]+> = [0-9]+;/ { gsub(/[<>]/, "", $1); named[$1] = 1 }
+                /^ *key <I[0-9]+>/ { k = $2; gsub(/[<>]/, "", k); bound[k] = 1 }
+                END { for (k in named) if (!(k in bound)) print k }' "$work/keymap.xkb" | sort -V)
+    for keysym in "$@"; do
+        local key
+        key=$(printf '%s\n' "$free" | head -1)
+        [ -n "$key" ] || { echo "FAIL: no free key for $keysym"; exit 1; }
+        free=$(printf '%s\n' "$free" | tail -n +2)
+        lines="$lines    key <$key> { [ $keysym ] };\n"
+    done
+    awk -v lines="$lines" '{ print } /^xkb_symbols / { printf "%s", lines }' \
+        "$work/keymap.xkb" >"$work/keymap-bound.xkb"
+    xkbcomp "$work/keymap-bound.xkb" "$DISPLAY" 2>/dev/null
+}
+
 # The window's inner area on the screen: X Y WIDTH HEIGHT.
 client_area() {
     xwininfo -id "$(window_id)" |
