@@ -79,7 +79,7 @@ window_id() { xdotool search --name '^KALEIDRA' 2>/dev/null | head -1 | grep .; 
 # it back at once; a client still busy when it hears of the first change
 # fetches the map after the second, and the key types nothing.
 bind_keysyms() {
-    xkbcomp "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
+    xkbcomp "$DISPLAY" "$work/keymap.xkb" 2>/dev/null || { echo "FAIL: cannot read the keymap"; exit 1; }
     local free lines="" keysym
     free=$(awk '/^ *<I[0-9]+> = [0-9]+;/ { gsub(/[<>]/, "", $1); named[$1] = 1 }
                 /^ *key <I[0-9]+>/ { k = $2; gsub(/[<>]/, "", k); bound[k] = 1 }
@@ -93,7 +93,7 @@ bind_keysyms() {
     done
     awk -v lines="$lines" '{ print } /^xkb_symbols / { printf "%s", lines }' \
         "$work/keymap.xkb" >"$work/keymap-bound.xkb"
-    xkbcomp "$work/keymap-bound.xkb" "$DISPLAY" 2>/dev/null
+    xkbcomp "$work/keymap-bound.xkb" "$DISPLAY" 2>/dev/null || { echo "FAIL: cannot load the keymap"; exit 1; }
 }
 
 # The window's inner area on the screen: X Y WIDTH HEIGHT.
