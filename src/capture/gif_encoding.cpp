@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,9 +116,8 @@ std::size_t LzwCoder::takeStretch(unsigned index) {
         // Room for a few colours at first: a small table comes from the
         // heap, where a large one would be mapped and unmapped.
         const unsigned room = std::min(std::max(4u, 2 * stretches_), clear_);
-        std::unique_ptr<std::uint16_t[], FreeMemory> grown(static_cast<std::uint16_t*>(
-            std::calloc(static_cast<std::size_t>(room) * kCodeLimit, sizeof(std::uint16_t))));
-        if (!grown) throw std::bad_alloc();
+        ZeroedArray<std::uint16_t> grown =
+            zeroedArray<std::uint16_t>(static_cast<std::size_t>(room) * kCodeLimit);
         const std::size_t used = static_cast<std::size_t>(stretchesUsed_) * kCodeLimit;
         if (used > 0) std::copy_n(child_.get(), used, grown.get());
         for (const unsigned char*& stretch : stretchOf_) {

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/zeroed_array.h"
 #include "machine/adapter/frame.h"
 
 namespace kaleidra::gif {
@@ -83,12 +83,8 @@ private:
                kEntryBytes;
     }
     std::size_t takeStretch(unsigned index);
-    // Taken zeroed from calloc: fresh memory is zero already, so a new
-    // table costs no fill.
-    struct FreeMemory {
-        void operator()(std::uint16_t* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<std::uint16_t[], FreeMemory> child_;
+    // Zeroed from the start, so a new table costs no fill.
+    ZeroedArray<std::uint16_t> child_;
     unsigned stretches_ = 0;      // room in child_
     unsigned stretchesUsed_ = 0;  // taken by indices of this image
     // Where each index's stretch starts: a load beside the walk, so that

@@ -1,14 +1,12 @@
 #include "machine/adapter/screen_memory.h"
 
 #include <cstring>
-#include <new>
 
 namespace kaleidra {
 
 void ScreenMemory::blank(std::size_t size) {
     if (size > capacity_) {
-        bytes_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-        if (!bytes_) throw std::bad_alloc();
+        bytes_ = zeroedArray<std::uint8_t>(size);
         capacity_ = size;
     } else if (!blank_) {
         // Drawing stays within the screen of its mode, so the rest is zero.

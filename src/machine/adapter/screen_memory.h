@@ -1,13 +1,13 @@
 #pragma once
 // The graphics screen's pixels. A new mode's screen is all zero, and pages
-// that nothing draws on are never touched: the memory comes from calloc,
-// whose fresh pages the system hands out already zero, and a screen still
-// blank is not cleared again. The start tries two modes it never draws in.
+// that nothing draws on are never touched: the memory is a ZeroedArray, and
+// a screen still blank is not cleared again. The start tries two modes it
+// never draws in.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+
+#include "base/zeroed_array.h"
 
 namespace kaleidra {
 
@@ -25,10 +25,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
-    };
-    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    ZeroedArray<std::uint8_t> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;  // past size_, always zero
     bool blank_ = true;         // nothing drawn since the last blank()
