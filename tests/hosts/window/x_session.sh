@@ -3,7 +3,9 @@
 # Sourced; expects KALEIDRA to name the binary. Exits 77 (skipped) when no X
 # server can be started here.
 
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails where none was expected ends the test: say which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
 # The system's D-Bus and GL driver libraries that SDL loads keep allocations
 # to the end, which LeakSanitizer would report as the program's; address and
