@@ -610,7 +610,7 @@ const checks = {
     await page.keyboard.type('21');
     await page.keyboard.press('Enter');
     await awaitAccessibleName(page, 'Size in pixels:', 'effect 21\'s prompt');
-    assert.ok((await accessibleNames(page)).has('21) Explosion (Boom ball type)'));
+    await awaitAccessibleName(page, '21) Explosion (Boom ball type)', 'effect 21\'s name');
     assert.deepEqual(page.problems, []);
   },
 
